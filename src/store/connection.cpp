@@ -1,0 +1,464 @@
+#include "store/connection.h"
+
+#include "store/globals.h"
+#include "store/schema.h"
+
+#include <QCollator>
+#include <QFileInfo>
+#include <QLocale>
+#include <QSqlDriver>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QUrl>
+
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <atomic>
+
+namespace store {
+
+DbError::DbError(const QString& text) : std::runtime_error(text.toStdString()), m_text(text) {}
+
+namespace {
+
+constexpr char kJetProvider[] = "Microsoft.Jet.OLEDB.4.0";
+constexpr int kBusyTimeoutMs = 60000;
+
+// Titles compare without regard to case, Greek included, and sort in Greek
+// alphabetical order; SQLite's own NOCASE folds ASCII letters only.
+int greekNoCase(void* collator, int length1, const void* text1, int length2, const void* text2)
+{
+    const QStringView a(static_cast<const QChar*>(text1), length1 / 2);
+    const QStringView b(static_cast<const QChar*>(text2), length2 / 2);
+    return static_cast<QCollator*>(collator)->compare(a, b);
+}
+
+QCollator* greekCollator()
+{
+    static QCollator* collator = [] {
+        auto* c = new QCollator(QLocale(QLocale::Greek, QLocale::Greece));
+        c->setCaseSensitivity(Qt::CaseInsensitive);
+        c->setNumericMode(false);
+        c->setIgnorePunctuation(false);
+        return c;
+    }();
+    return collator;
+}
+
+sqlite3* sqliteHandle(QSqlDatabase& db)
+{
+    const QVariant handle = db.driver()->handle();
+    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0)
+        return nullptr;
+    return *static_cast<sqlite3* const*>(handle.data());
+}
+
+QString sqliteMessage(sqlite3* db) { return QString::fromUtf8(sqlite3_errmsg(db)); }
+
+int countMarkers(const QString& text)
+{
+    int count = 0;
+    QChar quote;
+    for (const QChar ch : text) {
+        if (!quote.isNull()) {
+            if (ch == quote)
+                quote = QChar();
+        } else if (ch == QLatin1Char('\'') || ch == QLatin1Char('"')) {
+            quote = ch;
+        } else if (ch == QLatin1Char('?')) {
+            ++count;
+        }
+    }
+    return count;
+}
+
+void bindAll(QSqlQuery& query, const QStringList& parameters)
+{
+    for (int i = 0; i < parameters.size(); ++i)
+        query.bindValue(i, parameters.at(i).isNull() ? QString(QLatin1String("")) : parameters.at(i));
+}
+
+QSqlQuery prepared(Connection& connection, const QString& text, const QStringList& parameters)
+{
+    if (!connection.isOpen())
+        throw DbError(QStringLiteral("The connection is not open."));
+    QSqlQuery query(connection.database());
+    query.setForwardOnly(true);
+    if (!query.prepare(text))
+        throw DbError(query.lastError().text());
+    bindAll(query, parameters);
+    if (!query.exec())
+        throw DbError(query.lastError().text());
+    return query;
+}
+
+} // namespace
+
+ConnectionTarget parseConnectionString(const QString& connectionString)
+{
+    ConnectionTarget target;
+    const QString providerKey = QStringLiteral("Provider=");
+    const QString sourceKey = QStringLiteral("Data Source=");
+    const int providerAt = connectionString.indexOf(providerKey, 0, Qt::CaseInsensitive);
+    if (providerAt >= 0) {
+        const int start = providerAt + providerKey.size();
+        const int end = connectionString.indexOf(QLatin1Char(';'), start);
+        target.provider = connectionString.mid(start, end < 0 ? -1 : end - start).trimmed();
+    }
+    const int sourceAt = connectionString.indexOf(sourceKey, 0, Qt::CaseInsensitive);
+    if (sourceAt >= 0) {
+        const int start = sourceAt + sourceKey.size();
+        // A folder name may hold ';': the path runs up to the next known key.
+        int end = -1;
+        for (const char* next : {";Persist Security Info=", ";Jet OLEDB:", ";Mode=", ";User ID="}) {
+            const int at = connectionString.indexOf(QLatin1String(next), start, Qt::CaseInsensitive);
+            if (at >= 0 && (end < 0 || at < end))
+                end = at;
+        }
+        if (end < 0)
+            end = connectionString.indexOf(QLatin1Char(';'), start);
+        QString path = connectionString.mid(start, end < 0 ? -1 : end - start);
+#ifndef Q_OS_WIN
+        // The local form joins the folder and the file name with a backslash.
+        path.replace(QLatin1Char('\\'), QLatin1Char('/'));
+#endif
+        target.filePath = path;
+    }
+    return target;
+}
+
+// ---------------------------------------------------------------- Connection
+
+Connection::Connection()
+{
+    static std::atomic<quint64> counter{0};
+    m_name = QStringLiteral("polvena-%1").arg(++counter);
+    m_db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_name);
+    m_db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_URI;QSQLITE_BUSY_TIMEOUT=%1").arg(kBusyTimeoutMs));
+}
+
+Connection::~Connection()
+{
+    close();
+    for (Command* command : std::as_const(m_commands))
+        command->m_text.clear();
+    m_db = QSqlDatabase();
+    QSqlDatabase::removeDatabase(m_name);
+}
+
+bool Connection::isOpen() const { return m_db.isOpen(); }
+
+void Connection::open()
+{
+    if (m_db.isOpen())
+        return;
+    const ConnectionTarget target = parseConnectionString(m_connectionString);
+    // The provider is where another engine could be chosen; this build knows
+    // the file engine only.
+    if (target.provider.compare(QLatin1String(kJetProvider), Qt::CaseInsensitive) != 0)
+        throw DbError(QStringLiteral("Unknown provider: %1").arg(target.provider));
+    if (target.filePath.isEmpty())
+        throw DbError(QStringLiteral("The connection string names no data source."));
+
+    // mode=rw: a missing file is an error, never a new empty database.
+    QUrl url = QUrl::fromLocalFile(QFileInfo(target.filePath).absoluteFilePath());
+    url.setQuery(QStringLiteral("mode=rw"));
+    m_db.setDatabaseName(url.toString(QUrl::FullyEncoded));
+    if (!m_db.open()) {
+        const QString text = m_db.lastError().text();
+        m_db.close();
+        throw DbError(text);
+    }
+
+    sqlite3* db = sqliteHandle(m_db);
+    try {
+        if (!db)
+            throw DbError(QStringLiteral("The SQLite driver gave no handle."));
+        // Files may come from a shared folder: refuse what a crafted file
+        // could make the engine do.
+        sqlite3_db_config(db, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
+        sqlite3_db_config(db, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
+        sqlite3_busy_timeout(db, kBusyTimeoutMs);
+        if (sqlite3_create_collation_v2(db, "NOCASE", SQLITE_UTF16_ALIGNED, greekCollator(), greekNoCase,
+                                        nullptr) != SQLITE_OK)
+            throw DbError(sqliteMessage(db));
+
+        sqlite3_stmt* statement = nullptr;
+        if (sqlite3_prepare_v2(db, "PRAGMA application_id", -1, &statement, nullptr) != SQLITE_OK)
+            throw DbError(sqliteMessage(db));
+        const int step = sqlite3_step(statement);
+        const int applicationId = step == SQLITE_ROW ? sqlite3_column_int(statement, 0) : 0;
+        sqlite3_finalize(statement);
+        if (step != SQLITE_ROW)
+            throw DbError(sqliteMessage(db));
+        if (applicationId != kApplicationId)
+            throw DbError(QStringLiteral("The file is not a Polvena database."));
+
+        // WAL does not work on network shares; DELETE is also what the file
+        // was made with, so this normally writes nothing.
+        char* message = nullptr;
+        if (sqlite3_exec(db, "PRAGMA foreign_keys=ON;PRAGMA journal_mode=DELETE", nullptr, nullptr, &message) !=
+            SQLITE_OK) {
+            const QString text = QString::fromUtf8(message ? message : "PRAGMA failed");
+            sqlite3_free(message);
+            throw DbError(text);
+        }
+    } catch (...) {
+        m_db.close();
+        throw;
+    }
+}
+
+void Connection::close()
+{
+    for (Command* command : std::as_const(m_commands))
+        command->clearParameters();
+    for (Query* query : std::as_const(m_queries)) {
+        query->close();
+        query->clearParameters();
+    }
+    if (m_db.isOpen())
+        m_db.close();
+}
+
+// ------------------------------------------------------------------- Command
+
+Command::Command(Connection& connection) : m_connection(connection) { m_connection.m_commands.append(this); }
+
+Command::~Command() { m_connection.m_commands.removeOne(this); }
+
+void Command::setCommandText(const QString& text)
+{
+    m_text = text;
+    m_parameters = QVector<QString>(countMarkers(text), QLatin1String("")).toList();
+}
+
+void Command::setParameter(int index, const QString& value)
+{
+    if (index < 0 || index >= m_parameters.size())
+        throw DbError(QStringLiteral("Parameter %1 does not exist.").arg(index));
+    m_parameters[index] = value;
+}
+
+int Command::execute()
+{
+    const QStringList parameters = m_parameters;
+    m_parameters.clear();
+    QSqlQuery query = prepared(m_connection, m_text, parameters);
+    const int changed = query.numRowsAffected();
+    query.finish();
+    return changed;
+}
+
+QVariant Command::executeScalar()
+{
+    const QStringList parameters = m_parameters;
+    m_parameters.clear();
+    QSqlQuery query = prepared(m_connection, m_text, parameters);
+    if (!query.next())
+        throw DbError(QStringLiteral("The statement returned no row."));
+    const QVariant value = query.value(0);
+    query.finish();
+    if (value.isNull())
+        throw DbError(QStringLiteral("The statement returned no value."));
+    return value;
+}
+
+// --------------------------------------------------------------------- Query
+
+Query::Query(Connection& connection) : m_connection(connection) { m_connection.m_queries.append(this); }
+
+Query::~Query() { m_connection.m_queries.removeOne(this); }
+
+void Query::clearSql()
+{
+    m_text.clear();
+    m_parameters.clear();
+}
+
+void Query::setSql(const QString& text)
+{
+    m_text = text;
+    m_parameters = QVector<QString>(countMarkers(text), QLatin1String("")).toList();
+}
+
+void Query::setParameter(int index, const QString& value)
+{
+    if (index < 0 || index >= m_parameters.size())
+        throw DbError(QStringLiteral("Parameter %1 does not exist.").arg(index));
+    m_parameters[index] = value;
+}
+
+void Query::open()
+{
+    close();
+    const QStringList parameters = m_parameters;
+    m_parameters.clear();
+    QSqlQuery query = prepared(m_connection, m_text, parameters);
+    const QSqlRecord record = query.record();
+    QStringList names;
+    for (int i = 0; i < record.count(); ++i)
+        names.append(record.fieldName(i));
+    QVector<QVector<QVariant>> rows;
+    while (query.next()) {
+        QVector<QVariant> row(record.count());
+        for (int i = 0; i < record.count(); ++i)
+            row[i] = query.value(i);
+        rows.append(std::move(row));
+    }
+    if (query.lastError().isValid())
+        throw DbError(query.lastError().text());
+    m_fieldNames = names;
+    m_rows = std::move(rows);
+    m_row = 0;
+    m_open = true;
+}
+
+void Query::close()
+{
+    m_open = false;
+    m_rows.clear();
+    m_fieldNames.clear();
+    m_row = 0;
+}
+
+void Query::next()
+{
+    if (m_open && m_row < m_rows.size())
+        ++m_row;
+}
+
+QVariant Query::field(int index) const
+{
+    if (eof())
+        throw DbError(QStringLiteral("There is no current row."));
+    const QVector<QVariant>& row = m_rows.at(m_row);
+    if (index < 0 || index >= row.size())
+        throw DbError(QStringLiteral("Field %1 does not exist.").arg(index));
+    return row.at(index);
+}
+
+QString Query::fieldText(int index) const { return toText(field(index)); }
+
+qint64 Query::fieldInt(int index) const { return toWholeNumber(field(index)); }
+
+void Query::sort(int column, Qt::SortOrder order)
+{
+    if (!m_open || column < 0 || column >= m_fieldNames.size())
+        return;
+    std::stable_sort(m_rows.begin(), m_rows.end(), [&](const QVector<QVariant>& a, const QVector<QVariant>& b) {
+        const QPartialOrdering c = QVariant::compare(a.at(column), b.at(column));
+        return order == Qt::AscendingOrder ? c == QPartialOrdering::Less : c == QPartialOrdering::Greater;
+    });
+    m_row = 0;
+}
+
+// --------------------------------------------------------------- conversions
+
+qint64 toWholeNumber(const QVariant& value)
+{
+    if (value.isNull())
+        throw DbError(QStringLiteral("A NULL value cannot be read as a number."));
+    bool ok = false;
+    const qint64 number = value.toLongLong(&ok);
+    if (!ok)
+        throw DbError(QStringLiteral("'%1' is not a whole number.").arg(value.toString()));
+    return number;
+}
+
+QString toText(const QVariant& value)
+{
+    if (value.isNull())
+        throw DbError(QStringLiteral("A NULL value cannot be read as text."));
+    return value.toString();
+}
+
+bool toTruth(const QVariant& value) { return toWholeNumber(value) != 0; }
+
+// ----------------------------------------------------------------- Operation
+
+Operation::Operation(Connection& connection) : Operation(connection, ::ConnectionString) {}
+
+Operation::Operation(Connection& connection, const QString& connectionString) : m_connection(connection)
+{
+    m_connection.close();
+    m_connection.setConnectionString(connectionString);
+    m_connection.open();
+}
+
+Operation::~Operation()
+{
+    if (m_inTransaction && m_connection.isOpen()) {
+        if (sqlite3* db = sqliteHandle(m_connection.database()))
+            sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+    }
+    m_connection.close();
+}
+
+int Operation::execute(Command& command, const QString& statement, const QStringList& parameters)
+{
+    command.setCommandText(statement);
+    for (int i = 0; i < parameters.size(); ++i)
+        command.setParameter(i, parameters.at(i));
+    return command.execute();
+}
+
+qint64 Operation::wholeNumber(Command& command, const QString& statement, const QStringList& parameters)
+{
+    command.setCommandText(statement);
+    for (int i = 0; i < parameters.size(); ++i)
+        command.setParameter(i, parameters.at(i));
+    return toWholeNumber(command.executeScalar());
+}
+
+QString Operation::text(Command& command, const QString& statement, const QStringList& parameters)
+{
+    command.setCommandText(statement);
+    for (int i = 0; i < parameters.size(); ++i)
+        command.setParameter(i, parameters.at(i));
+    return toText(command.executeScalar());
+}
+
+bool Operation::truth(Command& command, const QString& statement, const QStringList& parameters)
+{
+    return wholeNumber(command, statement, parameters) != 0;
+}
+
+void Operation::open(Query& query, const QString& statement, const QStringList& parameters)
+{
+    query.close();
+    query.clearSql();
+    query.setSql(statement);
+    for (int i = 0; i < parameters.size(); ++i)
+        query.setParameter(i, parameters.at(i));
+    query.open();
+}
+
+void Operation::runPlain(const char* statement)
+{
+    sqlite3* db = sqliteHandle(m_connection.database());
+    if (!db)
+        throw DbError(QStringLiteral("The connection is not open."));
+    char* message = nullptr;
+    if (sqlite3_exec(db, statement, nullptr, nullptr, &message) != SQLITE_OK) {
+        const QString text = QString::fromUtf8(message ? message : sqlite3_errmsg(db));
+        sqlite3_free(message);
+        throw DbError(text);
+    }
+}
+
+void Operation::beginImmediate()
+{
+    runPlain("BEGIN IMMEDIATE");
+    m_inTransaction = true;
+}
+
+void Operation::commit()
+{
+    runPlain("COMMIT");
+    m_inTransaction = false;
+}
+
+} // namespace store

@@ -1,0 +1,184 @@
+#pragma once
+
+#include <QSqlDatabase>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <QVector>
+
+#include <stdexcept>
+
+namespace store {
+
+// A failure of one piece of database work. It carries the engine's text for
+// diagnostics; screens decide which message the user sees.
+class DbError : public std::runtime_error
+{
+public:
+    explicit DbError(const QString& text);
+    QString text() const { return m_text; }
+
+private:
+    QString m_text;
+};
+
+// What the connection string says, read once per open.
+struct ConnectionTarget {
+    QString provider;
+    QString filePath; // the Data Source part, as a local path
+};
+ConnectionTarget parseConnectionString(const QString& connectionString);
+
+class Command;
+class Query;
+
+// One screen's connection to data.mdb. Each instance has its own Qt
+// connection name, so screens never share a handle. It is open only inside
+// an Operation.
+class Connection
+{
+public:
+    Connection();
+    ~Connection();
+    Connection(const Connection&) = delete;
+    Connection& operator=(const Connection&) = delete;
+
+    void setConnectionString(const QString& text) { m_connectionString = text; }
+    QString connectionString() const { return m_connectionString; }
+
+    // Opens the file named by the connection string and prepares the
+    // connection; throws DbError when the file is missing, is not a database
+    // or is not one of ours.
+    void open();
+    // Safe when already closed. Closes the queries of this connection and
+    // clears the parameters of its commands and queries.
+    void close();
+    bool isOpen() const;
+
+    QSqlDatabase& database() { return m_db; }
+    QString name() const { return m_name; }
+
+private:
+    friend class Command;
+    friend class Query;
+    QString m_name;
+    QString m_connectionString;
+    QSqlDatabase m_db;
+    QVector<Command*> m_commands;
+    QVector<Query*> m_queries;
+};
+
+// A statement with positional '?' parameters, every value bound as text.
+class Command
+{
+public:
+    explicit Command(Connection& connection);
+    ~Command();
+    Command(const Command&) = delete;
+    Command& operator=(const Command&) = delete;
+
+    // Creates one empty parameter per '?' marker outside quotes.
+    void setCommandText(const QString& text);
+    QString commandText() const { return m_text; }
+    int parameterCount() const { return m_parameters.size(); }
+    void setParameter(int index, const QString& value);
+    QStringList parameters() const { return m_parameters; }
+    void clearParameters() { m_parameters.clear(); }
+
+    // Runs the statement; returns the number of rows changed. The parameters
+    // are cleared whether it succeeds or not.
+    int execute();
+    // Runs a single-value statement and returns field 0 of the first row.
+    // No row, or a NULL value, is a failure.
+    QVariant executeScalar();
+
+private:
+    friend class Connection;
+    Connection& m_connection;
+    QString m_text;
+    QStringList m_parameters;
+};
+
+// A row-set statement. Opening reads the whole result into memory, so that
+// the record count and client-side sorting are available and the file is
+// not held between user actions.
+class Query
+{
+public:
+    explicit Query(Connection& connection);
+    ~Query();
+    Query(const Query&) = delete;
+    Query& operator=(const Query&) = delete;
+
+    void clearSql();
+    void setSql(const QString& text); // clears, then adds the one statement
+    QString sql() const { return m_text; }
+    int parameterCount() const { return m_parameters.size(); }
+    void setParameter(int index, const QString& value);
+    void clearParameters() { m_parameters.clear(); }
+
+    void open();
+    void close();
+    bool isOpen() const { return m_open; }
+    bool eof() const { return !m_open || m_row >= m_rows.size(); }
+    void next();
+    void first() { m_row = 0; }
+    int recordCount() const { return m_open ? m_rows.size() : 0; }
+    int fieldCount() const { return m_fieldNames.size(); }
+    QString fieldName(int index) const { return m_fieldNames.value(index); }
+    // Fields of the current row by position. A NULL read as text or number
+    // is a failure.
+    QVariant field(int index) const;
+    QString fieldText(int index) const;
+    qint64 fieldInt(int index) const;
+    // Stable client-side sort of the open result by one column.
+    void sort(int column, Qt::SortOrder order = Qt::AscendingOrder);
+
+private:
+    friend class Connection;
+    Connection& m_connection;
+    QString m_text;
+    QStringList m_parameters;
+    QStringList m_fieldNames;
+    QVector<QVector<QVariant>> m_rows;
+    int m_row = 0;
+    bool m_open = false;
+};
+
+// Conversions of values read from the store; each throws DbError on NULL or
+// on a value of the wrong kind.
+qint64 toWholeNumber(const QVariant& value);
+QString toText(const QVariant& value);
+bool toTruth(const QVariant& value);
+
+// One piece of database work: closes the connection, gives it the global
+// connection string, opens it; on leaving scope, by return or by exception,
+// rolls back an unfinished transaction and closes the connection, which also
+// clears parameters and closes queries.
+class Operation
+{
+public:
+    explicit Operation(Connection& connection);
+    Operation(Connection& connection, const QString& connectionString);
+    ~Operation();
+    Operation(const Operation&) = delete;
+    Operation& operator=(const Operation&) = delete;
+
+    int execute(Command& command, const QString& statement, const QStringList& parameters = {});
+    qint64 wholeNumber(Command& command, const QString& statement, const QStringList& parameters = {});
+    QString text(Command& command, const QString& statement, const QStringList& parameters = {});
+    bool truth(Command& command, const QString& statement, const QStringList& parameters = {});
+    void open(Query& query, const QString& statement, const QStringList& parameters = {});
+
+    // Takes the write lock at once, so that a read followed by a write cannot
+    // be overtaken by another computer between the two.
+    void beginImmediate();
+    void commit();
+
+private:
+    void runPlain(const char* statement);
+    Connection& m_connection;
+    bool m_inTransaction = false;
+};
+
+} // namespace store

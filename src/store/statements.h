@@ -1,0 +1,93 @@
+#pragma once
+
+#include <QString>
+
+// Every statement the program sends, in one place. The texts are kept
+// letter for letter as the program has always sent them; the only dialect
+// change is TOP 1 written as LIMIT 1, and the answer lists sorted with the
+// Greek collation because answer texts themselves compare exactly.
+namespace sql {
+
+// SURVEYS
+inline constexpr char CountSurveysByTitle[] = "SELECT COUNT(*) AS SYNOLO FROM SURVEYS WHERE [TITLE]=?";
+inline constexpr char InsertSurvey[] =
+    "insert into SURVEYS([TITLE],[AUTHOR],[START_DATE],[END_DATE],[NOTES],[HASH_KEY],[USERNAME],[PASSWORD],[SURVEY_"
+    "IDENTITY]) values(?,?,?,?,?,?,?,?,?)";
+inline constexpr char ReleaseSurveyLock[] = "UPDATE [SURVEYS] SET [LOCKSTATE]=0 WHERE [HASH_KEY]=?";
+inline constexpr char AdminReleaseSurveyLock[] = "UPDATE [SURVEYS] Set [LOCKSTATE]=0 WHERE [HASH_KEY]=?";
+inline constexpr char SelectSurveyLockState[] = "SELECT [LOCKSTATE] FROM [SURVEYS] WHERE [HASH_KEY]=?";
+inline constexpr char LockEditableSurvey[] = "UPDATE [SURVEYS] SET [LOCKSTATE]=1 WHERE [HASH_KEY]=? AND STATE=1";
+inline constexpr char CountSurveys[] = "select count(*) as synolo from SURVEYS";
+inline constexpr char SelectSurveyList[] =
+    "SELECT [TITLE],[AUTHOR],[START_DATE],[END_DATE],[NOTES],[SURVEY_IDENTITY],[HASH_KEY],[STATE],[USERNAME],["
+    "PASSWORD] FROM SURVEYS ORDER BY [TITLE] ASC";
+inline constexpr char SelectAdminSurveyList[] =
+    "SELECT [TITLE],[AUTHOR],[START_DATE],[END_DATE],[NOTES],[SURVEY_IDENTITY],[HASH_KEY],[STATE],[USERNAME],["
+    "PASSWORD],[LOCKSTATE] FROM SURVEYS ORDER BY [TITLE] ASC";
+inline constexpr char SelectSurveyData[] = "SELECT [TITLE],[AUTHOR],[START_DATE],[END_DATE],[SURVEY_IDENTITY],["
+                                           "NOTES],[PASSWORD] FROM SURVEYS WHERE [HASH_KEY]=?";
+inline constexpr char UpdateSurveyData[] = "UPDATE SURVEYS SET [TITLE]=?,[AUTHOR]=?,[START_DATE]=?,[END_DATE]=?,["
+                                           "NOTES]=?,[PASSWORD]=?,[SURVEY_IDENTITY]=? WHERE [HASH_KEY]=?";
+inline constexpr char DeleteSurvey[] = "DELETE FROM SURVEYS WHERE HASH_KEY=?";
+inline constexpr char CountSurveysByKey[] = "SELECT COUNT(*) AS SYNOLO FROM SURVEYS WHERE HASH_KEY=?";
+inline constexpr char ReopenQuestionnaire[] = "UPDATE SURVEYS SET LOCKSTATE=1, STATE='1' WHERE HASH_KEY=?";
+inline constexpr char FinaliseQuestionnaire[] = "UPDATE SURVEYS SET LOCKSTATE=0, STATE='2' WHERE HASH_KEY=?";
+
+// QUESTIONS
+inline constexpr char CountQuestions[] = "SELECT COUNT(*) AS SYNOLO FROM QUESTIONS WHERE [HASH_KEY]=?";
+inline constexpr char SelectQuestionnaire[] =
+    "SELECT QUESTION_ORDER, QUESTION_DESCRIPTION FROM QUESTIONS WHERE [HASH_KEY]=? ORDER BY QUESTION_ORDER ASC";
+inline constexpr char CountQuestionsByNumber[] =
+    "SELECT COUNT(*) AS SYNOLO FROM QUESTIONS WHERE [QUESTION_ORDER]=? AND [HASH_KEY]=?";
+inline constexpr char InsertQuestion[] =
+    "insert into QUESTIONS([QUESTION_ORDER],[QUESTION_DESCRIPTION],[HASH_KEY]) values(?,?,?)";
+inline constexpr char UpdateQuestion[] = "UPDATE QUESTIONS SET [QUESTION_ORDER]=?, [QUESTION_DESCRIPTION]=? WHERE "
+                                         "[HASH_KEY]=? AND [QUESTION_ORDER]=?";
+inline constexpr char SelectQuestionText[] =
+    "SELECT [QUESTION_DESCRIPTION] FROM [QUESTIONS] WHERE [HASH_KEY]=? AND [QUESTION_ORDER]=?";
+inline constexpr char DeleteQuestion[] = "DELETE FROM QUESTIONS WHERE [HASH_KEY]=? AND [QUESTION_ORDER]=?";
+inline constexpr char CountQuestionsForFinalise[] = "SELECT COUNT(*) AS SYNOLO FROM QUESTIONS WHERE HASH_KEY=?";
+inline constexpr char CountQuestionsWithFewAnswers[] =
+    "SELECT COUNT(*) AS SYNOLO from(SELECT QUESTIONS.QUESTION_ORDER FROM QUESTIONS LEFT JOIN POSSIBLE_ANSWERS ON "
+    "(QUESTIONS.HASH_KEY = POSSIBLE_ANSWERS.HASH_KEY) AND (QUESTIONS.QUESTION_ORDER = "
+    "POSSIBLE_ANSWERS.QUESTION_ORDER) WHERE (((QUESTIONS.HASH_KEY)=?)) group by QUESTIONS.QUESTION_ORDER HAVING "
+    "count (*)<2)";
+inline constexpr char CountInterviewQuestions[] = "SELECT COUNT(*) AS SYNOLO FROM [QUESTIONS] WHERE [HASH_KEY]=?";
+inline constexpr char SelectInterviewQuestions[] = "SELECT QUESTION_DESCRIPTION, QUESTION_ORDER FROM [QUESTIONS] "
+                                                   "WHERE [HASH_KEY]=? ORDER BY QUESTION_ORDER ASC";
+
+// POSSIBLE_ANSWERS
+inline constexpr char MostAnswersOfAQuestion[] =
+    "SELECT Count(*) AS SYNOLO FROM POSSIBLE_ANSWERS WHERE [HASH_KEY]=? GROUP BY POSSIBLE_ANSWERS.QUESTION_ORDER "
+    "ORDER BY Count(*) DESC LIMIT 1";
+inline constexpr char SelectAnswersOfQuestion[] =
+    "SELECT POSSIBLE_ANSWER_DESCRIPTION FROM POSSIBLE_ANSWERS WHERE [HASH_KEY]=? AND [QUESTION_ORDER]=?";
+inline constexpr char InsertAnswer[] =
+    "INSERT INTO POSSIBLE_ANSWERS([POSSIBLE_ANSWER_DESCRIPTION],[HASH_KEY],[QUESTION_ORDER]) VALUES(?,?,?)";
+inline constexpr char UpdateAnswer[] = "UPDATE POSSIBLE_ANSWERS SET [POSSIBLE_ANSWER_DESCRIPTION]=? WHERE "
+                                       "[POSSIBLE_ANSWER_DESCRIPTION]=? AND [HASH_KEY]=? AND [QUESTION_ORDER]=?";
+inline constexpr char DeleteAnswer[] =
+    "DELETE FROM POSSIBLE_ANSWERS WHERE [HASH_KEY]=? AND [QUESTION_ORDER]=? AND [POSSIBLE_ANSWER_DESCRIPTION]=?";
+inline constexpr char SelectAnswersForChange[] =
+    "SELECT [POSSIBLE_ANSWER_DESCRIPTION] FROM [POSSIBLE_ANSWERS] WHERE [HASH_KEY]=? and [QUESTION_ORDER]=?";
+inline constexpr char SelectInterviewAnswers[] =
+    "SELECT POSSIBLE_ANSWER_DESCRIPTION FROM POSSIBLE_ANSWERS WHERE HASH_KEY=? AND QUESTION_ORDER=? ORDER BY "
+    "POSSIBLE_ANSWER_DESCRIPTION COLLATE NOCASE ASC";
+inline constexpr char CountSelection[] = "UPDATE [POSSIBLE_ANSWERS] SET COUNT_SELECTIONS=COUNT_SELECTIONS+1 WHERE "
+                                         "HASH_KEY=? AND POSSIBLE_ANSWER_DESCRIPTION=? AND QUESTION_ORDER=?";
+inline constexpr char SumSelections[] = "SELECT sum( POSSIBLE_ANSWERS.COUNT_SELECTIONS) as synolo FROM "
+                                        "POSSIBLE_ANSWERS WHERE (((POSSIBLE_ANSWERS.HASH_KEY)=?))";
+
+// PASSWORD
+inline constexpr char CountAdminPasswords[] = "SELECT COUNT(*) AS SYNOLO FROM [PASSWORD]";
+inline constexpr char InsertAdminPassword[] = "insert into [PASSWORD]([PASSWORD]) values(?)";
+inline constexpr char SelectAdminPassword[] = "SELECT [PASSWORD] FROM [PASSWORD]";
+inline constexpr char UpdateAdminPassword[] = "UPDATE [PASSWORD] SET [PASSWORD]=?";
+
+// The results screen and the report build these two by joining texts. The
+// key is quoted as an SQL literal (quotes doubled) and the number must be a
+// whole number, so nothing read from a file can change the statement's shape.
+QString questionsOfSurveyStatement(const QString& key);
+QString answersOfQuestionStatement(const QString& questionNumber, const QString& key);
+
+} // namespace sql

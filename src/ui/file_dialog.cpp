@@ -1,0 +1,48 @@
+#include "ui/file_dialog.h"
+
+#include <QFileDialog>
+#include <QList>
+
+#include <optional>
+
+namespace ui {
+
+namespace {
+struct Script {
+    QList<std::optional<QString>> answers; // nullopt = cancel
+    QList<FileDialog::Request> requests;
+};
+Script& script()
+{
+    static Script instance;
+    return instance;
+}
+} // namespace
+
+QString FileDialog::getOpenFileName(QWidget* parent, const Request& request)
+{
+    Script& s = script();
+    s.requests.append(request);
+    if (!s.answers.isEmpty()) {
+        const std::optional<QString> answer = s.answers.takeFirst();
+        return answer.value_or(QString());
+    }
+    QFileDialog dialog(parent);
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setDirectory(request.directory);
+    dialog.setNameFilter(request.filter);
+    dialog.setDefaultSuffix(request.defaultSuffix);
+    dialog.selectFile(request.fileName);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return QString();
+    return dialog.selectedFiles().constFirst();
+}
+
+void FileDialog::setNextFileName(const QString& path) { script().answers.append(path); }
+void FileDialog::setNextCancel() { script().answers.append(std::nullopt); }
+void FileDialog::clearScript() { script() = Script(); }
+bool FileDialog::hasScriptedAnswer() { return !script().answers.isEmpty(); }
+QList<FileDialog::Request> FileDialog::requests() { return script().requests; }
+
+} // namespace ui

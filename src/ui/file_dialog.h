@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QString>
+
+class QWidget;
+
+namespace ui {
+
+// The file-open dialog. Tests preset the next choice (a file, or a cancel)
+// and read back how the dialog was asked for.
+class FileDialog
+{
+public:
+    struct Request {
+        QString directory;
+        QString fileName;
+        QString filter;
+        QString defaultSuffix;
+    };
+
+    // Returns the chosen path, or an empty text when cancelled.
+    static QString getOpenFileName(QWidget* parent, const Request& request);
+
+    // Test seam: the next call returns this path without showing anything.
+    static void setNextFileName(const QString& path);
+    static void setNextCancel();
+    static void clearScript();
+    static bool hasScriptedAnswer();
+    static QList<Request> requests();
+};
+
+} // namespace ui

@@ -1,0 +1,64 @@
+#include "ui/screen.h"
+
+#include <QAbstractButton>
+#include <QCoreApplication>
+#include <QPushButton>
+#include <QShortcut>
+
+namespace ui {
+
+QFont screenFont()
+{
+    QFont font(QStringLiteral("DejaVu Sans"));
+    font.setPointSize(8);
+    return font;
+}
+
+Screen::Screen(QWidget* parent) : QWidget(parent) { setFont(screenFont()); }
+
+void Screen::setupScreen(const QString& objectName, const QString& caption, const QSize& clientSize,
+                         const QColor& background, bool withCloseBox)
+{
+    setObjectName(objectName);
+    setWindowTitle(caption);
+    setFixedSize(clientSize);
+    setAutoFillBackground(true);
+    QPalette p = palette();
+    p.setColor(QPalette::Window, background);
+    setPalette(p);
+    Qt::WindowFlags flags = windowFlags() | Qt::CustomizeWindowHint | Qt::WindowTitleHint;
+    if (withCloseBox)
+        flags |= Qt::WindowCloseButtonHint;
+    else
+        flags &= ~Qt::WindowCloseButtonHint;
+    setWindowFlags(flags);
+}
+
+void setCancelButton(QWidget* screen, QAbstractButton* button)
+{
+    auto* shortcut = new QShortcut(QKeySequence(Qt::Key_Escape), screen);
+    shortcut->setObjectName(QStringLiteral("CancelShortcut"));
+    shortcut->setContext(Qt::WidgetWithChildrenShortcut);
+    QObject::connect(shortcut, &QShortcut::activated, button, &QAbstractButton::click);
+}
+
+void setDefaultButton(QWidget* screen, QAbstractButton* button)
+{
+    for (const auto key : {Qt::Key_Return, Qt::Key_Enter}) {
+        auto* shortcut = new QShortcut(QKeySequence(key), screen);
+        shortcut->setContext(Qt::WidgetWithChildrenShortcut);
+        QObject::connect(shortcut, &QShortcut::activated, button, &QAbstractButton::click);
+    }
+}
+
+QPushButton* addHiddenCancelButton(QWidget* screen, const QString& objectName)
+{
+    auto* button = new QPushButton(QCoreApplication::translate("Screen", "Έξοδος (ESC)"), screen);
+    button->setObjectName(objectName);
+    button->setGeometry(-10, -10, 0, 0);
+    button->setFocusPolicy(Qt::NoFocus);
+    setCancelButton(screen, button);
+    return button;
+}
+
+} // namespace ui

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QWidget>
+
+class QAbstractButton;
+class QPushButton;
+
+namespace ui {
+
+// Base of the program's child screens: fixed client size, a background
+// colour, 8-point DejaVu Sans, and Esc bound to the screen's cancel button.
+class Screen : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit Screen(QWidget* parent = nullptr);
+
+protected:
+    // caption: the child window's title. withCloseBox: whether the frame has
+    // a close box; otherwise it has no system buttons at all.
+    void setupScreen(const QString& objectName, const QString& caption, const QSize& clientSize,
+                     const QColor& background, bool withCloseBox);
+};
+
+// The screen's font: DejaVu Sans 8 point.
+QFont screenFont();
+// Makes Esc anywhere inside screen press button.
+void setCancelButton(QWidget* screen, QAbstractButton* button);
+// Makes Enter anywhere inside screen press button; for screens without
+// multi-line text boxes, which need Enter themselves.
+void setDefaultButton(QWidget* screen, QAbstractButton* button);
+// The menus' hidden cancel button "Έξοδος (ESC)": zero size, outside the
+// visible area, and the screen's cancel button.
+QPushButton* addHiddenCancelButton(QWidget* screen, const QString& objectName = QStringLiteral("Button1"));
+
+} // namespace ui
