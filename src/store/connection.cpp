@@ -28,10 +28,12 @@ constexpr int kBusyTimeoutMs = 60000;
 
 // Titles compare without regard to case, Greek included, and sort in Greek
 // alphabetical order; SQLite's own NOCASE folds ASCII letters only.
+// Registered for UTF-8, the files' encoding: SQLite prefers a collation of
+// the file's own encoding, so a UTF-16 one would leave the built-in in use.
 int greekNoCase(void* collator, int length1, const void* text1, int length2, const void* text2)
 {
-    const QStringView a(static_cast<const QChar*>(text1), length1 / 2);
-    const QStringView b(static_cast<const QChar*>(text2), length2 / 2);
+    const QString a = QString::fromUtf8(static_cast<const char*>(text1), length1);
+    const QString b = QString::fromUtf8(static_cast<const char*>(text2), length2);
     return static_cast<QCollator*>(collator)->compare(a, b);
 }
 
@@ -181,7 +183,7 @@ void Connection::open()
         sqlite3_db_config(db, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
         sqlite3_db_config(db, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
         sqlite3_busy_timeout(db, kBusyTimeoutMs);
-        if (sqlite3_create_collation_v2(db, "NOCASE", SQLITE_UTF16_ALIGNED, greekCollator(), greekNoCase,
+        if (sqlite3_create_collation_v2(db, "NOCASE", SQLITE_UTF8, greekCollator(), greekNoCase,
                                         nullptr) != SQLITE_OK)
             throw DbError(sqliteMessage(db));
 

@@ -1,0 +1,159 @@
+#include "test_kit.h"
+
+#include "store/globals.h"
+#include "store/schema.h"
+#include "surveys/survey_key.h"
+#include "ui/file_dialog.h"
+#include "ui/navigation.h"
+
+#include <QCoreApplication>
+#include <QMdiSubWindow>
+#include <QTest>
+
+namespace kit {
+
+TempDatabase::TempDatabase()
+{
+    QString error;
+    m_valid = m_dir.isValid() && store::createDatabase(path(), &error);
+    if (!m_valid)
+        qWarning("TempDatabase: %s", qPrintable(error));
+    StartDirectory = m_dir.path();
+    DatabasePassword = QString::fromLatin1(store::kDatabasePassword);
+    ConnectionString = store::localConnectionString(StartDirectory, DatabasePassword);
+}
+
+TempDatabase::~TempDatabase() = default;
+
+int TempDatabase::exec(const QString& statement, const QStringList& parameters)
+{
+    store::Connection connection;
+    store::Command command(connection);
+    store::Operation operation(connection, store::networkConnectionString(path(), store::kDatabasePassword));
+    return operation.execute(command, statement, parameters);
+}
+
+QVariant TempDatabase::value(const QString& statement, const QStringList& parameters)
+{
+    store::Connection connection;
+    store::Command command(connection);
+    store::Operation operation(connection, store::networkConnectionString(path(), store::kDatabasePassword));
+    command.setCommandText(statement);
+    for (int i = 0; i < parameters.size(); ++i)
+        command.setParameter(i, parameters.at(i));
+    return command.executeScalar();
+}
+
+QList<QVariantList> TempDatabase::rows(const QString& statement, const QStringList& parameters)
+{
+    store::Connection connection;
+    store::Query query(connection);
+    store::Operation operation(connection, store::networkConnectionString(path(), store::kDatabasePassword));
+    operation.open(query, statement, parameters);
+    QList<QVariantList> result;
+    for (; !query.eof(); query.next()) {
+        QVariantList row;
+        for (int i = 0; i < query.fieldCount(); ++i)
+            row.append(query.field(i));
+        result.append(row);
+    }
+    return result;
+}
+
+QString TempDatabase::addSurvey(const QString& title, int state, int lockState, const QString& username,
+                                const QString& password)
+{
+    const QString key = NewSurveyKey();
+    exec(QStringLiteral("INSERT INTO SURVEYS (TITLE, AUTHOR, START_DATE, END_DATE, NOTES, SURVEY_IDENTITY, "
+                        "HASH_KEY, USERNAME, PASSWORD, STATE, LOCKSTATE) VALUES (?, 'Υπεύθυνος', '1/1/2026', "
+                        "'31/1/2026', 'Σημειώσεις', 'Ταυτότητα', ?, ?, ?, ?, ?)"),
+         {title, key, username, password, QString::number(state), QString::number(lockState)});
+    return key;
+}
+
+void TempDatabase::addQuestion(const QString& key, int number, const QString& text)
+{
+    exec(QStringLiteral("INSERT INTO QUESTIONS (HASH_KEY, QUESTION_ORDER, QUESTION_DESCRIPTION) VALUES (?, ?, ?)"),
+         {key, QString::number(number), text});
+}
+
+void TempDatabase::addAnswer(const QString& key, int number, const QString& text, int count)
+{
+    exec(QStringLiteral("INSERT INTO POSSIBLE_ANSWERS (HASH_KEY, QUESTION_ORDER, POSSIBLE_ANSWER_DESCRIPTION, "
+                        "COUNT_SELECTIONS) VALUES (?, ?, ?, ?)"),
+         {key, QString::number(number), text, QString::number(count)});
+}
+
+void TempDatabase::setAdminPassword(const QString& password)
+{
+    exec(QStringLiteral("INSERT INTO PASSWORD (PASSWORD) VALUES (?)"), {password});
+}
+
+ScriptedMessages::ScriptedMessages(const QList<ui::MessageBox::Answer>& answers)
+{
+    ui::MessageBox::setScripted(true);
+    ui::MessageBox::setNextAnswers(answers);
+    ui::FileDialog::clearScript();
+}
+
+ScriptedMessages::~ScriptedMessages()
+{
+    ui::MessageBox::setScripted(false);
+    ui::FileDialog::clearScript();
+}
+
+ScreenHost::ScreenHost() : m_area(new ui::MdiArea(&m_window))
+{
+    m_window.setCentralWidget(m_area);
+    m_window.resize(1024, 768);
+    ui::setMdiArea(m_area);
+    m_window.show();
+    // Shortcuts such as Esc only reach an active window.
+    m_window.activateWindow();
+    if (!QTest::qWaitForWindowActive(&m_window))
+        qWarning("ScreenHost: the main window did not become active");
+}
+
+ScreenHost::~ScreenHost()
+{
+    for (QMdiSubWindow* sub : m_area->subWindowList())
+        delete sub;
+    settle();
+    ui::setMdiArea(nullptr);
+}
+
+void ScreenHost::settle()
+{
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+QWidget* ScreenHost::currentScreen() const
+{
+    QWidget* found = nullptr;
+    for (QMdiSubWindow* sub : m_area->subWindowList()) {
+        if (sub->isVisible() && sub->widget())
+            found = sub->widget();
+    }
+    return found;
+}
+
+QStringList ScreenHost::openScreenNames() const
+{
+    QStringList names;
+    for (QMdiSubWindow* sub : m_area->subWindowList()) {
+        if (sub->isVisible() && sub->widget())
+            names.append(sub->widget()->objectName());
+    }
+    return names;
+}
+
+void typeText(QWidget* widget, const QString& text)
+{
+    // QTest::keyClicks aborts on characters outside Latin-1.
+    for (const QChar ch : text)
+        QTest::sendKeyEvent(QTest::Click, widget, Qt::Key_unknown, QString(ch), Qt::NoModifier);
+}
+
+} // namespace kit

@@ -1,0 +1,529 @@
+// The data store against real files: schema rules, every statement of the
+// catalogue, the access pattern's failure handling and the survey list.
+
+#include "test_kit.h"
+
+#include "store/context.h"
+#include "store/globals.h"
+#include "store/schema.h"
+#include "store/statements.h"
+
+#include <QFile>
+#include <QTest>
+
+#include <sqlite3.h>
+
+using store::DbError;
+
+class TestStore : public QObject
+{
+    Q_OBJECT
+
+private:
+    // Runs a statement through the program's own layer, as a screen would.
+    static int run(const char* statement, const QStringList& parameters)
+    {
+        store::Connection connection;
+        store::Command command(connection);
+        store::Operation operation(connection);
+        return operation.execute(command, QString::fromUtf8(statement), parameters);
+    }
+    static QString insertSurvey(const QString& title, const QString& key)
+    {
+        run(sql::InsertSurvey, {title, QStringLiteral("Author"), QString(), QString(), QString(), key,
+                                QStringLiteral("username1"), QStringLiteral("password1"), QString()});
+        return key;
+    }
+
+private slots:
+    void connectionStringForms()
+    {
+        QCOMPARE(store::localConnectionString(QStringLiteral("/home/a/run"), QStringLiteral("rk407tqm")),
+                 QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Password=\"\";Data Source=/home/a/run\\data.mdb;"
+                                "Persist Security Info=True;Jet OLEDB:Database Password=rk407tqm"));
+        QCOMPARE(store::networkConnectionString(QStringLiteral("/mnt/share;x/data.mdb"), QStringLiteral("pw")),
+                 QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Password=\"\";Data Source=/mnt/share;x/data.mdb;"
+                                "Persist Security Info=True;Jet OLEDB:Database Password=pw"));
+        const auto local = store::parseConnectionString(
+            store::localConnectionString(QStringLiteral("/home/a/run"), QStringLiteral("rk407tqm")));
+        QCOMPARE(local.provider, QStringLiteral("Microsoft.Jet.OLEDB.4.0"));
+        QCOMPARE(local.filePath, QStringLiteral("/home/a/run/data.mdb"));
+        // A ';' inside a folder name stays part of the path.
+        QCOMPARE(store::parseConnectionString(
+                     store::networkConnectionString(QStringLiteral("/mnt/share;x/data.mdb"), QStringLiteral("pw")))
+                     .filePath,
+                 QStringLiteral("/mnt/share;x/data.mdb"));
+    }
+
+    void createDatabaseRefusesExistingFile()
+    {
+        kit::TempDatabase db;
+        QVERIFY(db.isValid());
+        const QByteArray before = [&] {
+            QFile f(db.path());
+            f.open(QIODevice::ReadOnly);
+            return f.readAll();
+        }();
+        QString error;
+        QVERIFY(!store::createDatabase(db.path(), &error));
+        QVERIFY(!error.isEmpty());
+        QFile f(db.path());
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(f.readAll(), before);
+    }
+
+    void newRowsReadBackTheirDefaults()
+    {
+        kit::TempDatabase db;
+        const QString key = insertSurvey(QStringLiteral("Έρευνα"), QStringLiteral("k1"));
+        run(sql::InsertQuestion, {QStringLiteral("1"), QStringLiteral("Ερώτηση;"), key});
+        run(sql::InsertAnswer, {QStringLiteral("Ναι"), key, QStringLiteral("1")});
+        const auto survey = db.rows(QStringLiteral("SELECT STATE, LOCKSTATE FROM SURVEYS"));
+        QCOMPARE(survey.at(0).at(0).toString(), QStringLiteral("1"));
+        QCOMPARE(survey.at(0).at(1).toInt(), 0);
+        QCOMPARE(db.value(QStringLiteral("SELECT COUNT_SELECTIONS FROM POSSIBLE_ANSWERS")).toInt(), 0);
+        // Empty entries are stored as empty texts, never as NULL.
+        const auto texts = db.rows(
+            QStringLiteral("SELECT START_DATE, END_DATE, NOTES, SURVEY_IDENTITY, typeof(NOTES) FROM SURVEYS"));
+        for (int i = 0; i < 4; ++i) {
+            QVERIFY(!texts.at(0).at(i).isNull());
+            QCOMPARE(texts.at(0).at(i).toString(), QString());
+        }
+        QCOMPARE(texts.at(0).at(4).toString(), QStringLiteral("text"));
+    }
+
+    void deletingASurveyRemovesItsQuestionnaire()
+    {
+        kit::TempDatabase db;
+        const QString gone = db.addSurvey(QStringLiteral("Α"));
+        const QString kept = db.addSurvey(QStringLiteral("Β"));
+        for (const QString& key : {gone, kept}) {
+            db.addQuestion(key, 1, QStringLiteral("q"));
+            db.addAnswer(key, 1, QStringLiteral("a"), 3);
+        }
+        QCOMPARE(run(sql::DeleteSurvey, {gone}), 1);
+        QCOMPARE(db.value(QStringLiteral("SELECT COUNT(*) FROM QUESTIONS WHERE HASH_KEY=?"), {gone}).toInt(), 0);
+        QCOMPARE(db.value(QStringLiteral("SELECT COUNT(*) FROM POSSIBLE_ANSWERS WHERE HASH_KEY=?"), {gone}).toInt(),
+                 0);
+        QCOMPARE(db.value(QStringLiteral("SELECT COUNT(*) FROM POSSIBLE_ANSWERS WHERE HASH_KEY=?"), {kept}).toInt(),
+                 1);
+    }
+
+    void renumberingAQuestionCarriesItsAnswersAndCounts()
+    {
+        kit::TempDatabase db;
+        const QString key = db.addSurvey(QStringLiteral("Α"));
+        db.addQuestion(key, 1, QStringLiteral("first"));
+        db.addQuestion(key, 2, QStringLiteral("second"));
+        db.addAnswer(key, 1, QStringLiteral("Ναι"), 5);
+        db.addAnswer(key, 1, QStringLiteral("Όχι"), 2);
+        QCOMPARE(run(sql::UpdateQuestion, {QStringLiteral("7"), QStringLiteral("first"), key, QStringLiteral("1")}),
+                 1);
+        const auto answers = db.rows(QStringLiteral("SELECT QUESTION_ORDER, POSSIBLE_ANSWER_DESCRIPTION, "
+                                                    "COUNT_SELECTIONS FROM POSSIBLE_ANSWERS ORDER BY 3 DESC"));
+        QCOMPARE(answers.size(), 2);
+        QCOMPARE(answers.at(0), (QVariantList{7, QStringLiteral("Ναι"), 5}));
+        QCOMPARE(answers.at(1), (QVariantList{7, QStringLiteral("Όχι"), 2}));
+
+        // Renumbering onto a number that is taken fails and changes nothing.
+        QVERIFY_THROWS_EXCEPTION(DbError, run(sql::UpdateQuestion, {QStringLiteral("2"), QStringLiteral("first"),
+                                                                    key, QStringLiteral("7")}));
+        QCOMPARE(db.rows(QStringLiteral("SELECT QUESTION_ORDER FROM QUESTIONS ORDER BY 1")),
+                 (QList<QVariantList>{{2}, {7}}));
+    }
+
+    void questionNumbers_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<bool>("accepted");
+        QTest::addColumn<int>("stored");
+        QTest::newRow("plain") << "7" << true << 7;
+        QTest::newRow("blanks around") << " 9 " << true << 9;
+        QTest::newRow("letters") << "abc" << false << 0;
+        QTest::newRow("empty") << "" << false << 0;
+        QTest::newRow("decimal part") << "7.5" << false << 0;
+    }
+    void questionNumbers()
+    {
+        QFETCH(QString, typed);
+        QFETCH(bool, accepted);
+        QFETCH(int, stored);
+        kit::TempDatabase db;
+        const QString key = db.addSurvey(QStringLiteral("Α"));
+        if (accepted) {
+            run(sql::InsertQuestion, {typed, QStringLiteral("q"), key});
+            QCOMPARE(db.value(QStringLiteral("SELECT QUESTION_ORDER FROM QUESTIONS")).toInt(), stored);
+            QCOMPARE(db.value(QStringLiteral("SELECT typeof(QUESTION_ORDER) FROM QUESTIONS")).toString(),
+                     QStringLiteral("integer"));
+        } else {
+            QVERIFY_THROWS_EXCEPTION(DbError, run(sql::InsertQuestion, {typed, QStringLiteral("q"), key}));
+            QCOMPARE(db.value(QStringLiteral("SELECT COUNT(*) FROM QUESTIONS")).toInt(), 0);
+        }
+    }
+
+    void questionNumberIsUniqueWithinItsSurveyOnly()
+    {
+        kit::TempDatabase db;
+        const QString first = db.addSurvey(QStringLiteral("Α"));
+        const QString second = db.addSurvey(QStringLiteral("Β"));
+        run(sql::InsertQuestion, {QStringLiteral("1"), QStringLiteral("q"), first});
+        QVERIFY_THROWS_EXCEPTION(DbError, run(sql::InsertQuestion, {QStringLiteral("1"), QStringLiteral("again"), first}));
+        run(sql::InsertQuestion, {QStringLiteral("1"), QStringLiteral("q"), second});
+        QCOMPARE(db.value(QStringLiteral("SELECT COUNT(*) FROM QUESTIONS")).toInt(), 2);
+    }
+
+    void titlesCompareWithoutGreekLetterCase_data()
+    {
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<int>("matches");
+        QTest::newRow("greek capitals") << "Έρευνα αγοράς" << "ΈΡΕΥΝΑ ΑΓΟΡΆΣ" << 1;
+        QTest::newRow("greek small") << "ΈΡΕΥΝΑ" << "έρευνα" << 1;
+        QTest::newRow("latin") << "Survey" << "SURVEY" << 1;
+        QTest::newRow("other accent") << "Έρευνα" << "Ερευνα" << 0;
+        QTest::newRow("other word") << "Έρευνα" << "Έρευνες" << 0;
+    }
+    void titlesCompareWithoutGreekLetterCase()
+    {
+        QFETCH(QString, stored);
+        QFETCH(QString, typed);
+        QFETCH(int, matches);
+        kit::TempDatabase db;
+        db.addSurvey(stored);
+        store::Connection connection;
+        store::Command command(connection);
+        store::Operation operation(connection);
+        QCOMPARE(operation.wholeNumber(command, QString::fromUtf8(sql::CountSurveysByTitle), {typed}), matches);
+    }
+
+    void titlesSortInGreekAlphabeticalOrder()
+    {
+        kit::TempDatabase db;
+        for (const char* title : {"Ωμέγα", "Zeta", "γάμμα", "Άλφα", "βήτα", "alpha", "Ένα", "ζήτα"})
+            db.addSurvey(QString::fromUtf8(title));
+        QStringList titles;
+        for (const QVariantList& row : db.rows(QString::fromUtf8(sql::SelectSurveyList)))
+            titles.append(row.at(0).toString());
+        QCOMPARE(titles, (QStringList{"Άλφα", "βήτα", "γάμμα", "Ένα", "ζήτα", "Ωμέγα", "alpha", "Zeta"}));
+    }
+
+    void answersAreIdentifiedExactly()
+    {
+        kit::TempDatabase db;
+        const QString key = db.addSurvey(QStringLiteral("Α"));
+        db.addQuestion(key, 1, QStringLiteral("q"));
+        db.addAnswer(key, 1, QStringLiteral("ναι"));
+        db.addAnswer(key, 1, QStringLiteral("ΝΑΙ"));
+        QCOMPARE(run(sql::CountSelection, {key, QStringLiteral("ναι"), QStringLiteral("1")}), 1);
+        QCOMPARE(db.value(QStringLiteral("SELECT SUM(COUNT_SELECTIONS) FROM POSSIBLE_ANSWERS")).toInt(), 1);
+        // The same text twice in one question is refused.
+        QVERIFY_THROWS_EXCEPTION(DbError, run(sql::InsertAnswer, {QStringLiteral("ναι"), key, QStringLiteral("1")}));
+    }
+
+    // Every statement the program sends runs against a fresh file, so that
+    // a typo in any of them fails here.
+    void everyStatementRuns_data()
+    {
+        QTest::addColumn<QString>("statement");
+        QTest::addColumn<QStringList>("parameters");
+        QTest::addColumn<int>("expectedRows"); // rows changed, or rows returned by a SELECT
+
+        const QString k = QStringLiteral("KEY");
+        const QString t = QStringLiteral("Τίτλος");
+        auto row = [](const char* name, const QString& statement, const QStringList& p, int n) {
+            QTest::newRow(name) << statement << p << n;
+        };
+        auto s = [](const char* text) { return QString::fromUtf8(text); };
+        row("CountSurveysByTitle", s(sql::CountSurveysByTitle), {t}, 1);
+        row("InsertSurvey", s(sql::InsertSurvey), {"new", "a", "", "", "", "KEY2", "username2", "password2", ""}, 1);
+        row("ReleaseSurveyLock", s(sql::ReleaseSurveyLock), {k}, 1);
+        row("AdminReleaseSurveyLock", s(sql::AdminReleaseSurveyLock), {k}, 1);
+        row("SelectSurveyLockState", s(sql::SelectSurveyLockState), {k}, 1);
+        row("LockEditableSurvey", s(sql::LockEditableSurvey), {k}, 1);
+        row("CountSurveys", s(sql::CountSurveys), {}, 1);
+        row("SelectSurveyList", s(sql::SelectSurveyList), {}, 1);
+        row("SelectAdminSurveyList", s(sql::SelectAdminSurveyList), {}, 1);
+        row("SelectSurveyData", s(sql::SelectSurveyData), {k}, 1);
+        row("UpdateSurveyData", s(sql::UpdateSurveyData), {t, "a", "", "", "n", "password9", "i", k}, 1);
+        row("CountSurveysByKey", s(sql::CountSurveysByKey), {k}, 1);
+        row("ReopenQuestionnaire", s(sql::ReopenQuestionnaire), {k}, 1);
+        row("FinaliseQuestionnaire", s(sql::FinaliseQuestionnaire), {k}, 1);
+        row("CountQuestions", s(sql::CountQuestions), {k}, 1);
+        row("SelectQuestionnaire", s(sql::SelectQuestionnaire), {k}, 2);
+        row("CountQuestionsByNumber", s(sql::CountQuestionsByNumber), {"1", k}, 1);
+        row("InsertQuestion", s(sql::InsertQuestion), {"3", "q3", k}, 1);
+        row("UpdateQuestion", s(sql::UpdateQuestion), {"5", "q5", k, "2"}, 1);
+        row("SelectQuestionText", s(sql::SelectQuestionText), {k, "1"}, 1);
+        row("CountQuestionsForFinalise", s(sql::CountQuestionsForFinalise), {k}, 1);
+        row("CountQuestionsWithFewAnswers", s(sql::CountQuestionsWithFewAnswers), {k}, 1);
+        row("CountInterviewQuestions", s(sql::CountInterviewQuestions), {k}, 1);
+        row("SelectInterviewQuestions", s(sql::SelectInterviewQuestions), {k}, 2);
+        row("MostAnswersOfAQuestion", s(sql::MostAnswersOfAQuestion), {k}, 1);
+        row("SelectAnswersOfQuestion", s(sql::SelectAnswersOfQuestion), {k, "1"}, 2);
+        row("InsertAnswer", s(sql::InsertAnswer), {"Ίσως", k, "1"}, 1);
+        row("UpdateAnswer", s(sql::UpdateAnswer), {"Μάλλον ναι", "Ναι", k, "1"}, 1);
+        row("SelectAnswersForChange", s(sql::SelectAnswersForChange), {k, "1"}, 2);
+        row("SelectInterviewAnswers", s(sql::SelectInterviewAnswers), {k, "1"}, 2);
+        row("CountSelection", s(sql::CountSelection), {k, "Ναι", "1"}, 1);
+        row("SumSelections", s(sql::SumSelections), {k}, 1);
+        row("DeleteAnswer", s(sql::DeleteAnswer), {k, "1", "Όχι"}, 1);
+        row("DeleteQuestion", s(sql::DeleteQuestion), {k, "2"}, 1);
+        row("DeleteSurvey", s(sql::DeleteSurvey), {k}, 1);
+        row("CountAdminPasswords", s(sql::CountAdminPasswords), {}, 1);
+        row("InsertAdminPassword", s(sql::InsertAdminPassword), {"password2"}, 1);
+        row("SelectAdminPassword", s(sql::SelectAdminPassword), {}, 1);
+        row("UpdateAdminPassword", s(sql::UpdateAdminPassword), {"password3"}, 1);
+        row("questionsOfSurveyStatement", sql::questionsOfSurveyStatement(k), {}, 2);
+        row("answersOfQuestionStatement", sql::answersOfQuestionStatement(QStringLiteral("1"), k), {}, 2);
+    }
+    void everyStatementRuns()
+    {
+        QFETCH(QString, statement);
+        QFETCH(QStringList, parameters);
+        QFETCH(int, expectedRows);
+        kit::TempDatabase db;
+        db.exec(QStringLiteral("INSERT INTO SURVEYS (TITLE, AUTHOR, START_DATE, END_DATE, NOTES, SURVEY_IDENTITY, "
+                               "HASH_KEY, USERNAME, PASSWORD) VALUES ('Τίτλος','a','','','','','KEY','u','p')"));
+        db.addQuestion(QStringLiteral("KEY"), 1, QStringLiteral("q1"));
+        db.addQuestion(QStringLiteral("KEY"), 2, QStringLiteral("q2"));
+        db.addAnswer(QStringLiteral("KEY"), 1, QStringLiteral("Ναι"), 4);
+        db.addAnswer(QStringLiteral("KEY"), 1, QStringLiteral("Όχι"), 1);
+        db.setAdminPassword(QStringLiteral("password1"));
+
+        store::Connection connection;
+        store::Command command(connection);
+        store::Query query(connection);
+        store::Operation operation(connection);
+        if (statement.startsWith(QLatin1String("select"), Qt::CaseInsensitive)) {
+            operation.open(query, statement, parameters);
+            QCOMPARE(query.recordCount(), expectedRows);
+        } else {
+            QCOMPARE(operation.execute(command, statement, parameters), expectedRows);
+        }
+    }
+
+    void joinedStatementsKeepTheirShape()
+    {
+        QCOMPARE(sql::questionsOfSurveyStatement(QStringLiteral("abc")),
+                 QStringLiteral("SELECT QUESTION_DESCRIPTION, QUESTION_ORDER FROM QUESTIONS WHERE HASH_KEY='abc'"));
+        // A key read from a tampered file cannot break out of its quotes.
+        kit::TempDatabase db;
+        db.addSurvey(QStringLiteral("A"));
+        store::Connection connection;
+        store::Query query(connection);
+        store::Operation operation(connection);
+        operation.open(query, sql::questionsOfSurveyStatement(QStringLiteral("x' OR '1'='1")));
+        QCOMPARE(query.recordCount(), 0);
+        operation.open(query, sql::answersOfQuestionStatement(QStringLiteral("1 OR 1=1"), QStringLiteral("x")));
+        QCOMPARE(query.recordCount(), 0);
+    }
+
+    void singleValueWithoutValueFails_data()
+    {
+        QTest::addColumn<QString>("statement");
+        QTest::newRow("no row: empty password table") << QString::fromUtf8(sql::SelectAdminPassword);
+        QTest::newRow("NULL: sum over no rows") << QString::fromUtf8(sql::SumSelections);
+        QTest::newRow("no row: deleted survey") << QString::fromUtf8(sql::SelectSurveyLockState);
+    }
+    void singleValueWithoutValueFails()
+    {
+        QFETCH(QString, statement);
+        kit::TempDatabase db;
+        store::Connection connection;
+        store::Command command(connection);
+        const QStringList parameters = statement.contains(QLatin1Char('?')) ? QStringList{"nokey"} : QStringList{};
+        try {
+            store::Operation operation(connection);
+            operation.wholeNumber(command, statement, parameters);
+            QFAIL("a missing value was read as a number");
+        } catch (const DbError&) {
+        }
+        QVERIFY(!connection.isOpen());
+        QCOMPARE(command.parameterCount(), 0);
+    }
+
+    void failingFilesCloseTheConnection_data()
+    {
+        QTest::addColumn<QString>("fixture");
+        QTest::newRow("missing file") << "missing";
+        QTest::newRow("text file named data.mdb") << "text";
+        QTest::newRow("SQLite file of another program") << "foreign";
+        QTest::newRow("unknown provider") << "provider";
+    }
+    void failingFilesCloseTheConnection()
+    {
+        QFETCH(QString, fixture);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("data.mdb"));
+        QString connectionString = store::networkConnectionString(path, store::kDatabasePassword);
+        if (fixture == QLatin1String("text")) {
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write("This is not a database, only a few words of text.\n");
+        } else if (fixture == QLatin1String("foreign")) {
+            sqlite3* other = nullptr;
+            QCOMPARE(sqlite3_open(QFile::encodeName(path).constData(), &other), SQLITE_OK);
+            QCOMPARE(sqlite3_exec(other, "CREATE TABLE PASSWORD (PASSWORD TEXT); INSERT INTO PASSWORD VALUES ('x')",
+                                  nullptr, nullptr, nullptr),
+                     SQLITE_OK);
+            sqlite3_close(other);
+        } else if (fixture == QLatin1String("provider")) {
+            QVERIFY(store::createDatabase(path, nullptr));
+            connectionString.replace(QLatin1String("Microsoft.Jet.OLEDB.4.0"), QLatin1String("Other.Engine"));
+        }
+        const QByteArray before = [&] {
+            QFile f(path);
+            return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+        }();
+
+        store::Connection connection;
+        store::Command command(connection);
+        QString failure;
+        try {
+            store::Operation operation(connection, connectionString);
+            operation.execute(command, QString::fromUtf8(sql::InsertAdminPassword), {QStringLiteral("password1")});
+        } catch (const DbError& e) {
+            failure = e.text();
+        }
+        QVERIFY2(!failure.isEmpty(), "the failure did not reach the caller");
+        QVERIFY(!connection.isOpen());
+        QCOMPARE(command.parameterCount(), 0);
+        // Nothing was created or changed.
+        QFile after(path);
+        if (fixture == QLatin1String("missing"))
+            QVERIFY(!after.exists());
+        else {
+            QVERIFY(after.open(QIODevice::ReadOnly));
+            QCOMPARE(after.readAll(), before);
+        }
+    }
+
+    void readOnlyFileRefusesWritesCleanly()
+    {
+        kit::TempDatabase db;
+        QFile::setPermissions(db.path(), QFileDevice::ReadOwner | QFileDevice::ReadGroup);
+        QFile probe(db.path());
+        if (probe.open(QIODevice::ReadWrite))
+            QSKIP("this user can write to read-only files (root)");
+        store::Connection connection;
+        store::Command command(connection);
+        store::Operation operation(connection);
+        QCOMPARE(operation.wholeNumber(command, QString::fromUtf8(sql::CountAdminPasswords)), 0);
+        QVERIFY_THROWS_EXCEPTION(DbError, operation.execute(command, QString::fromUtf8(sql::InsertAdminPassword),
+                                                             {QStringLiteral("password1")}));
+    }
+
+    void failedStatementLeavesTheFileAsItWas()
+    {
+        kit::TempDatabase db;
+        const QString key = db.addSurvey(QStringLiteral("Α"));
+        store::Connection connection;
+        store::Command command(connection);
+        try {
+            store::Operation operation(connection);
+            operation.beginImmediate();
+            operation.execute(command, QString::fromUtf8(sql::InsertQuestion), {"1", "q", key});
+            // The same number again violates the unique pair.
+            operation.execute(command, QString::fromUtf8(sql::InsertQuestion), {"1", "q", key});
+            operation.commit();
+            QFAIL("the duplicate question was accepted");
+        } catch (const DbError&) {
+        }
+        QVERIFY(!connection.isOpen());
+        QCOMPARE(db.value(QStringLiteral("SELECT COUNT(*) FROM QUESTIONS")).toInt(), 0);
+    }
+
+    void loadSurveyListMapsColumnsByName()
+    {
+        kit::TempDatabase db;
+        db.exec(QStringLiteral(
+            "INSERT INTO SURVEYS (TITLE, AUTHOR, START_DATE, END_DATE, NOTES, SURVEY_IDENTITY, HASH_KEY, "
+            "USERNAME, PASSWORD, STATE, LOCKSTATE) VALUES ('Β title ', 'author', 'start', 'end', 'notes\r\nline', "
+            "'identity', 'key2', 'user', 'pass', 2, 1), ('Α', 'a', '', '', '', '', 'key1', 'u', 'p', 1, 0)"));
+        store::Connection connection;
+        store::Command command(connection);
+        store::Query query(connection);
+        int count = -1;
+        QVector<survey_information_struct> list;
+        {
+            store::Operation operation(connection);
+            store::LoadSurveyList(operation, command, query, count, list);
+        }
+        QVERIFY(!connection.isOpen());
+        QCOMPARE(count, 2);
+        QCOMPARE(list.size(), 3);
+        QVERIFY(list[0].Title.isEmpty() && list[0].Key.isEmpty());
+        QCOMPARE(list[1].Key, QStringLiteral("key1"));
+        const survey_information_struct& b = list[2];
+        QCOMPARE(b.Title, QStringLiteral("Β title ")); // untrimmed
+        QCOMPARE(b.Author, QStringLiteral("author"));
+        QCOMPARE(b.StartDate, QStringLiteral("start"));
+        QCOMPARE(b.EndDate, QStringLiteral("end"));
+        QCOMPARE(b.Notes, QStringLiteral("notes\r\nline"));
+        QCOMPARE(b.Identity, QStringLiteral("identity"));
+        QCOMPARE(b.Key, QStringLiteral("key2"));
+        QCOMPARE(b.State, QStringLiteral("2"));
+        QCOMPARE(b.Username, QStringLiteral("user"));
+        QCOMPARE(b.Password, QStringLiteral("pass"));
+
+        // The administrator's variant also reads the lock.
+        {
+            store::Operation operation(connection);
+            store::LoadAdminSurveyList(operation, command, query, count, list);
+        }
+        QCOMPARE(list[2].Locked, 1);
+        QCOMPARE(list[1].Locked, 0);
+    }
+
+    void loadSurveyListOnAnEmptyFileLeavesTheListAlone()
+    {
+        kit::TempDatabase db;
+        store::Connection connection;
+        store::Command command(connection);
+        store::Query query(connection);
+        int count = -1;
+        QVector<survey_information_struct> list(4);
+        list[1].Title = QStringLiteral("old");
+        store::Operation operation(connection);
+        store::LoadSurveyList(operation, command, query, count, list);
+        QCOMPARE(count, 0);
+        QCOMPARE(list.size(), 4);
+        QCOMPARE(list[1].Title, QStringLiteral("old"));
+    }
+
+    void surveyRowsAreBoundedByTheCount()
+    {
+        kit::TempDatabase db;
+        for (const char* title : {"Α", "Β", "Γ"})
+            db.addSurvey(QString::fromUtf8(title));
+        store::Connection connection;
+        store::Query query(connection);
+        store::Operation operation(connection);
+        operation.open(query, QString::fromUtf8(sql::SelectSurveyList));
+        // Counted two; a third survey arrived before the rows were read.
+        QVector<survey_information_struct> list(3);
+        QCOMPARE(store::ReadSurveyRows(query, 2, list), 2);
+        QCOMPARE(list.size(), 3);
+        QCOMPARE(list[2].Title, QStringLiteral("Β"));
+        // Counted four; one was deleted meanwhile.
+        QVector<survey_information_struct> longer(5);
+        QCOMPARE(store::ReadSurveyRows(query, 4, longer), 3);
+    }
+
+    void nullColumnFailsTheList()
+    {
+        // A file edited outside the program: a view stands in for a NULL column.
+        kit::TempDatabase db;
+        db.addSurvey(QStringLiteral("Α"));
+        store::Connection connection;
+        store::Query query(connection);
+        store::Operation operation(connection);
+        operation.open(query, QStringLiteral("SELECT TITLE, AUTHOR, START_DATE, END_DATE, NOTES, SURVEY_IDENTITY, "
+                                             "HASH_KEY, NULL, USERNAME, PASSWORD FROM SURVEYS"));
+        QVector<survey_information_struct> list(2);
+        QVERIFY_THROWS_EXCEPTION(DbError, store::ReadSurveyRows(query, 1, list));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestStore)
+#include "tst_store.moc"
