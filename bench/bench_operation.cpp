@@ -81,7 +81,8 @@ int main(int argc, char* argv[])
         sqlite3_busy_timeout(db, 60000);
         sqlite3_create_collation_v2(db, "NOCASE", SQLITE_UTF8, &collator, collate, nullptr);
         sqlite3_stmt* statement = nullptr;
-        sqlite3_prepare_v2(db, "PRAGMA application_id", -1, &statement, nullptr);
+        sqlite3_prepare_v2(db, "SELECT * FROM pragma_application_id, pragma_user_version", -1, &statement,
+                           nullptr);
         sqlite3_step(statement);
         sink += sqlite3_column_int(statement, 0) == store::kApplicationId;
         sqlite3_finalize(statement);

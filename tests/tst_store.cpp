@@ -349,6 +349,7 @@ private slots:
         QTest::newRow("text file named data.mdb") << "text";
         QTest::newRow("SQLite file of another program") << "foreign";
         QTest::newRow("unknown provider") << "provider";
+        QTest::newRow("file of a newer version") << "newer";
     }
     void failingFilesCloseTheConnection()
     {
@@ -367,6 +368,12 @@ private slots:
                                   nullptr, nullptr, nullptr),
                      SQLITE_OK);
             sqlite3_close(other);
+        } else if (fixture == QLatin1String("newer")) {
+            QVERIFY(store::createDatabase(path, nullptr));
+            sqlite3* file = nullptr;
+            QCOMPARE(sqlite3_open(QFile::encodeName(path).constData(), &file), SQLITE_OK);
+            QCOMPARE(sqlite3_exec(file, "PRAGMA user_version=99", nullptr, nullptr, nullptr), SQLITE_OK);
+            sqlite3_close(file);
         } else if (fixture == QLatin1String("provider")) {
             QVERIFY(store::createDatabase(path, nullptr));
             connectionString.replace(QLatin1String("Microsoft.Jet.OLEDB.4.0"), QLatin1String("Other.Engine"));

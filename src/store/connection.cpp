@@ -144,8 +144,6 @@ Connection::Connection()
 Connection::~Connection()
 {
     close();
-    for (Command* command : std::as_const(m_commands))
-        command->m_text.clear();
     m_db = QSqlDatabase();
     QSqlDatabase::removeDatabase(m_name);
 }
@@ -188,15 +186,21 @@ void Connection::open()
             throw DbError(sqliteMessage(db));
 
         sqlite3_stmt* statement = nullptr;
-        if (sqlite3_prepare_v2(db, "PRAGMA application_id", -1, &statement, nullptr) != SQLITE_OK)
+        if (sqlite3_prepare_v2(db, "SELECT * FROM pragma_application_id, pragma_user_version", -1, &statement,
+                               nullptr) != SQLITE_OK)
             throw DbError(sqliteMessage(db));
         const int step = sqlite3_step(statement);
         const int applicationId = step == SQLITE_ROW ? sqlite3_column_int(statement, 0) : 0;
+        const int schemaVersion = step == SQLITE_ROW ? sqlite3_column_int(statement, 1) : 0;
         sqlite3_finalize(statement);
         if (step != SQLITE_ROW)
             throw DbError(sqliteMessage(db));
         if (applicationId != kApplicationId)
             throw DbError(QStringLiteral("The file is not a Polvena database."));
+        // A file already changed by a newer program may hold what this one
+        // would misread.
+        if (schemaVersion > kSchemaVersion)
+            throw DbError(QStringLiteral("The file was made by a newer version of the program."));
 
         // WAL does not work on network shares; DELETE is also what the file
         // was made with, so this normally writes nothing.
