@@ -1,7 +1,86 @@
 #include "admin/password_check_form.h"
 
+#include "admin/admin_menu.h"
+#include "admin/admin_password_store.h"
+#include "admin/admin_survey_list.h"
+#include "admin/admin_widgets.h"
+#include "ui/look.h"
+#include "ui/message_box.h"
+#include "ui/navigation.h"
+
+#include <QCloseEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
 TForm18::TForm18(QWidget* parent) : ui::Screen(parent)
 {
-    setObjectName(QStringLiteral("TForm18"));
-    setWindowTitle(tr("Έλεγχος πρόσβασης διαχειριστή"));
+    setupScreen(QStringLiteral("TForm18"), tr("Έλεγχος πρόσβασης διαχειριστή"), QSize(227, 166), look::kSkyBlue,
+                true);
+
+    Label1 = admin::newLabel(this, QStringLiteral("Label1"), tr("Password:"), QRect(20, 26, 187, 16));
+    Edit1 = admin::newPasswordEdit(this, QStringLiteral("Edit1"), QRect(20, 44, 187, 22));
+    Button2 = admin::newButton(this, QStringLiteral("Button2"), tr("Έλε&γχος"), QRect(20, 112, 90, 28));
+    Button1 = admin::newButton(this, QStringLiteral("Button1"), tr("Έ&ξοδος"), QRect(117, 112, 90, 28));
+
+    connect(Button2, &QPushButton::clicked, this, &TForm18::Button2Click);
+    connect(Button1, &QPushButton::clicked, this, &TForm18::Button1Click);
+    ui::setCancelButton(this, Button1);
+    ui::setDefaultButton(this, Button2);
+
+    FormCreate();
+}
+
+void TForm18::FormCreate()
+{
+    AdminAccessGranted = 0;
+    StoredAdminPasswordLoaded = 0;
+}
+
+void TForm18::FormShow() { Edit1->setFocus(); }
+
+void TForm18::showEvent(QShowEvent* event)
+{
+    ui::Screen::showEvent(event);
+    FormShow();
+}
+
+void TForm18::Button1Click() { ui::closeScreen(this); }
+
+void TForm18::Button2Click()
+{
+    const QString typed = admin::trimEntry(Edit1->text());
+
+    if (StoredAdminPasswordLoaded == 0) {
+        try {
+            store::Operation operation(ADOConnection1);
+            StoredAdminPassword = admin::readAdminPassword(operation, ADOCommand1);
+        } catch (const store::DbError&) {
+            ui::MessageBox::error(this, tr("Παρουσιάστηκε σφάλμα."));
+            return;
+        }
+        StoredAdminPasswordLoaded = 1;
+    }
+
+    if (admin::trimEntry(StoredAdminPassword) != typed) {
+        ui::MessageBox::error(this, tr("Λαθνασμένο Password."));
+        return;
+    }
+    AdminAccessGranted = 1;
+    ui::closeScreen(this);
+}
+
+void TForm18::FormClose()
+{
+    ADOConnection1.close();
+    if (AdminAccessGranted == 1)
+        ui::openScreen(this, new TForm17);
+    else
+        ui::openScreen(this, new TForm22);
+}
+
+void TForm18::closeEvent(QCloseEvent* event)
+{
+    FormClose();
+    event->accept();
 }

@@ -1,0 +1,45 @@
+#include "admin/admin_widgets.h"
+
+#include "admin/admin_password_store.h"
+#include "ui/look.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+namespace admin {
+
+QLineEdit* newPasswordEdit(QWidget* parent, const QString& objectName, const QRect& geometry)
+{
+    auto* edit = new QLineEdit(parent);
+    edit->setObjectName(objectName);
+    edit->setGeometry(geometry);
+    edit->setEchoMode(QLineEdit::Password);
+    edit->setMaxLength(kMaximumPasswordLength);
+    // The styles draw a round dot by default; the screens have always shown '*'.
+    edit->setStyleSheet(QStringLiteral("QLineEdit { lineedit-password-character: 42; }"));
+    return edit;
+}
+
+QLabel* newLabel(QWidget* parent, const QString& objectName, const QString& text, const QRect& geometry, bool red)
+{
+    auto* label = new QLabel(text, parent);
+    label->setObjectName(objectName);
+    label->setGeometry(geometry);
+    if (red) {
+        QPalette p = label->palette();
+        p.setColor(QPalette::WindowText, look::kRed);
+        label->setPalette(p);
+    }
+    return label;
+}
+
+QPushButton* newButton(QWidget* parent, const QString& objectName, const QString& text, const QRect& geometry)
+{
+    auto* button = new QPushButton(text, parent);
+    button->setObjectName(objectName);
+    button->setGeometry(geometry);
+    return button;
+}
+
+} // namespace admin
