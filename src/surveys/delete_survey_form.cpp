@@ -1,7 +1,85 @@
 #include "surveys/delete_survey_form.h"
 
-TForm14::TForm14(QWidget* parent) : ui::Screen(parent)
+#include "store/globals.h"
+#include "surveys/survey_store.h"
+#include "ui/message_box.h"
+
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSignalBlocker>
+
+TForm14::TForm14(QWidget* parent)
+    : SurveyChoiceScreen(QStringLiteral("TForm14"), tr("Διαγραφή έρευνας"), tr("Διαγρα&φή"), parent)
 {
-    setObjectName(QStringLiteral("TForm14"));
-    setWindowTitle(tr("Διαγραφή έρευνας"));
+    FormCreate();
+}
+
+void TForm14::ShowSurveyDetails()
+{
+    SurveyChoiceScreen::ShowSurveyDetails();
+    showCountOfEntries();
+}
+
+void TForm14::Button2Click()
+{
+    const QString question =
+        tr("Να διαγραφεί η έρευνα") + QStringLiteral("\r\r\"") + chosenSurvey().Title + QStringLiteral("\";");
+    if (!ui::MessageBox::confirm(this, question))
+        return;
+    if (chosenHasCurrentCredentials()) {
+        DeleteSurvey();
+        return;
+    }
+    showAccessCheck();
+}
+
+void TForm14::Button3Click()
+{
+    if (chosenHasTypedCredentials()) {
+        DeleteSurvey();
+        return;
+    }
+    ui::MessageBox::error(this, tr("Λανθασμένο Username ή/και Password."));
+}
+
+void TForm14::DeleteSurvey()
+{
+    const QString title = chosenSurvey().Title;
+    const QString quotedTitle = QStringLiteral("\r\r\"") + title + QStringLiteral("\"\r\r");
+    switch (store::deleteFreeSurvey(ADOConnection1, ADOCommand1, store::trimBlanks(chosenSurvey().Key))) {
+    case store::DeleteOutcome::Locked:
+        SurveyUnlocked = 0;
+        ui::MessageBox::error(this, LockedSurveyMessage);
+        return;
+    case store::DeleteOutcome::Failed:
+        SurveyUnlocked = 1;
+        ui::MessageBox::error(this, tr("Παρουσιάστηκε σφάλμα.\r\rΗ έρευνα") + quotedTitle +
+                                        tr("δεν έχει διαγραφεί."));
+        return;
+    case store::DeleteOutcome::Deleted:
+        SurveyUnlocked = 1;
+        break;
+    }
+
+    Edit1->clear();
+    Edit2->clear();
+    ui::MessageBox::information(this, tr("Η έρευνα") + quotedTitle + tr("έχει διαγραφεί."));
+
+    // Entry p and element p + 1 must keep describing the same survey.
+    const int removed = ChosenSurvey;
+    {
+        const QSignalBlocker blocker(ComboBox1);
+        ComboBox1->removeItem(removed - 1);
+        if (removed >= 1 && removed < SurveyList.size()) {
+            SurveyList.remove(removed);
+            --SurveyCount;
+        }
+        ComboBox1->setCurrentIndex(ComboBox1->count() > 0 ? 0 : -1);
+    }
+    GroupBox2->hide();
+    ShowSurveyDetails();
+    GroupBox1->show();
 }

@@ -1,0 +1,39 @@
+#pragma once
+
+#include "store/connection.h"
+
+#include <QString>
+
+// Taking and deleting a survey while other computers work on the same file.
+// Each decision reads LOCKSTATE and acts on it inside one transaction that
+// holds the write lock from the start, so no other computer can lock or
+// take the survey between the check and the change.
+namespace store {
+
+enum class TakeOutcome {
+    Taken,  // the survey is ours: the previous survey's lock released, this one locked if editable
+    Locked, // locked by someone, gone, or the check itself failed; nothing changed
+    Failed, // the check passed but the change could not be made; nothing changed
+};
+
+enum class DeleteOutcome {
+    Deleted, // the row is gone
+    Locked,  // locked by someone, gone already, or the check failed; nothing changed
+    Failed,  // the check passed but the delete failed; nothing changed
+};
+
+// Checks the chosen survey's lock and, when it is free, releases the lock of
+// previousKey (when it names a survey) and locks the chosen survey if its
+// questionnaire is editable. Uses ConnectionString; never throws.
+TakeOutcome takeSurvey(Connection& connection, Command& command, const QString& chosenKey,
+                       const QString& previousKey);
+
+// Checks the survey's lock and deletes its row only while it is free.
+// Uses ConnectionString; never throws.
+DeleteOutcome deleteFreeSurvey(Connection& connection, Command& command, const QString& key);
+
+// Removes leading and trailing characters of code 32 or less, the way every
+// single-line entry and stored credential is compared.
+QString trimBlanks(const QString& text);
+
+} // namespace store
