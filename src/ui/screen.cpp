@@ -31,6 +31,9 @@ void Screen::setupScreen(const QString& objectName, const QString& caption, cons
         flags |= Qt::WindowCloseButtonHint;
     else
         flags &= ~Qt::WindowCloseButtonHint;
+    // A screen made without a parent starts with the default frame buttons;
+    // fixed-size screens offer neither minimise nor maximise.
+    flags &= ~(Qt::WindowMinMaxButtonsHint | Qt::WindowFullscreenButtonHint);
     setWindowFlags(flags);
 }
 
