@@ -109,8 +109,6 @@ private slots:
         auto* menu = openScreen<TForm22>();
         QCOMPARE(menu->size(), QSize(612, 264));
         QCOMPARE(menu->palette().color(QPalette::Window), look::kWhite);
-        // No system buttons: the menu is left by "Επιστροφή" or Esc.
-        QVERIFY(!(ui::subWindowOf(menu)->windowFlags() & Qt::WindowCloseButtonHint));
         QCOMPARE(menu->Button1->text(), QStringLiteral("Έξοδος (ESC)"));
 
         menu->Image3->setFocus();

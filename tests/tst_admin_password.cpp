@@ -457,7 +457,7 @@ private slots:
         if (message.isEmpty()) {
             QCOMPARE(messages.texts(), QStringList{kChangedMessage});
             QCOMPARE(messages.shown().at(0).kind, ui::MessageBox::Information);
-            QCOMPARE(storedPasswords(db), QStringList{admin_trimmed(password)});
+            QCOMPARE(storedPasswords(db), QStringList{password.trimmed()});
             QVERIFY(!screen);
             QCOMPARE(host.openScreenNames(), QStringList{"TForm22"});
         } else {
@@ -551,9 +551,6 @@ private slots:
         QCOMPARE(storedPasswords(db),
                  fault == QLatin1String("refused") ? QStringList{"Secret123"} : QStringList());
     }
-
-private:
-    static QString admin_trimmed(const QString& text) { return text.trimmed(); }
 };
 
 QTEST_MAIN(TestAdminPassword)

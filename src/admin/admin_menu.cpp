@@ -32,13 +32,11 @@ TForm22::TForm22(QWidget* parent) : ui::Screen(parent)
                         QRect(16, 16, 282, 84));
     Image5 = newPicture(this, QStringLiteral("Image5"), tr("Αλλαγή password"), QColor(218, 165, 32),
                         QRect(314, 16, 282, 84));
-    Image1 = newPicture(this, QStringLiteral("Image1"),
-                        tr("Οδηγίες για τη δημιουργία αντιγράφου της βάσης δεδομένων"), QColor(46, 139, 87),
-                        QRect(16, 112, 282, 84));
+    Image1 = newPicture(this, QStringLiteral("Image1"), tr("Οδηγίες για τη δημιουργία αντιγράφου της βάσης δεδομένων"),
+                        QColor(46, 139, 87), QRect(16, 112, 282, 84));
     Image4 = newPicture(this, QStringLiteral("Image4"), tr("Οδηγίες για τη λειτουργία του λογισμικού σε δίκτυο"),
                         QColor(106, 90, 205), QRect(314, 112, 282, 84));
-    Image2 = newPicture(this, QStringLiteral("Image2"), tr("Επιστροφή"), QColor(178, 34, 34),
-                        QRect(466, 212, 130, 38));
+    Image2 = newPicture(this, QStringLiteral("Image2"), tr("Επιστροφή"), QColor(178, 34, 34), QRect(466, 212, 130, 38));
     Button1 = ui::addHiddenCancelButton(this);
 
     connect(Image3, &QAbstractButton::clicked, this, &TForm22::Image3Click);

@@ -14,8 +14,7 @@
 
 TForm16::TForm16(QWidget* parent) : ui::Screen(parent)
 {
-    setupScreen(QStringLiteral("TForm16"), tr("Αλλαγή Password διαχειριστή"), QSize(448, 253), look::kSkyBlue,
-                true);
+    setupScreen(QStringLiteral("TForm16"), tr("Αλλαγή Password διαχειριστή"), QSize(448, 253), look::kSkyBlue, true);
 
     Label1 = admin::newLabel(this, QStringLiteral("Label1"), tr("Προηγούμενο Password:"), QRect(24, 14, 200, 16));
     Edit1 = admin::newPasswordEdit(this, QStringLiteral("Edit1"), QRect(24, 32, 200, 22));
@@ -62,14 +61,12 @@ void TForm16::Button2Click()
     // The new password is checked first, so a short one is reported before a
     // wrong previous one and the database is read only when it is acceptable.
     if (admin::characterCount(password) < admin::kMinimumPasswordLength) {
-        ui::MessageBox::error(this,
-                              tr("Το πεδίο \"Νέο Password\" πρέπει να συμπληρωθεί με τουλάχιστον 8 χαρακτήρες."));
+        ui::MessageBox::error(this, tr("Το πεδίο \"Νέο Password\" πρέπει να συμπληρωθεί με τουλάχιστον 8 χαρακτήρες."));
         return;
     }
     if (password != confirmation) {
-        ui::MessageBox::error(
-            this,
-            tr("Τα πεδία \"Νέο Password\" και \"Επιβεβαίωση νέου Password\" πρέπει να έχουν το ίδιο περιεχόμενο."));
+        ui::MessageBox::error(this, tr("Τα πεδία \"Νέο Password\" και \"Επιβεβαίωση νέου Password\" πρέπει "
+                                       "να έχουν το ίδιο περιεχόμενο."));
         return;
     }
 

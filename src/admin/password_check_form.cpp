@@ -15,13 +15,13 @@
 
 TForm18::TForm18(QWidget* parent) : ui::Screen(parent)
 {
-    setupScreen(QStringLiteral("TForm18"), tr("Έλεγχος πρόσβασης διαχειριστή"), QSize(227, 166), look::kSkyBlue,
-                true);
+    // Wide enough for the whole caption in the title bar.
+    setupScreen(QStringLiteral("TForm18"), tr("Έλεγχος πρόσβασης διαχειριστή"), QSize(280, 166), look::kSkyBlue, true);
 
-    Label1 = admin::newLabel(this, QStringLiteral("Label1"), tr("Password:"), QRect(20, 26, 187, 16));
-    Edit1 = admin::newPasswordEdit(this, QStringLiteral("Edit1"), QRect(20, 44, 187, 22));
-    Button2 = admin::newButton(this, QStringLiteral("Button2"), tr("Έλε&γχος"), QRect(20, 112, 90, 28));
-    Button1 = admin::newButton(this, QStringLiteral("Button1"), tr("Έ&ξοδος"), QRect(117, 112, 90, 28));
+    Label1 = admin::newLabel(this, QStringLiteral("Label1"), tr("Password:"), QRect(32, 26, 216, 16));
+    Edit1 = admin::newPasswordEdit(this, QStringLiteral("Edit1"), QRect(32, 44, 216, 22));
+    Button2 = admin::newButton(this, QStringLiteral("Button2"), tr("Έλε&γχος"), QRect(32, 112, 100, 28));
+    Button1 = admin::newButton(this, QStringLiteral("Button1"), tr("Έ&ξοδος"), QRect(148, 112, 100, 28));
 
     connect(Button2, &QPushButton::clicked, this, &TForm18::Button2Click);
     connect(Button1, &QPushButton::clicked, this, &TForm18::Button1Click);

@@ -24,7 +24,8 @@ int main(int argc, char* argv[])
         std::fprintf(stderr, "usage: admin_first_save <data.mdb> <password> <start file>\n");
         return 3;
     }
-    const QString connectionString = store::networkConnectionString(args.at(1), QString::fromLatin1(store::kDatabasePassword));
+    const QString connectionString =
+        store::networkConnectionString(args.at(1), QString::fromLatin1(store::kDatabasePassword));
 
     store::Connection connection; // loads the driver before the start
     store::Command command(connection);
