@@ -8,13 +8,22 @@ namespace store {
 
 namespace {
 
+std::function<void()>& lockDecisionPause()
+{
+    static std::function<void()> pause;
+    return pause;
+}
+
 // Opens the operation, takes the write lock and reads the survey's lock.
 // True when the survey exists and is free; any failure counts as locked, as
 // a survey that cannot be checked must not be taken or deleted.
 bool beginOnFreeSurvey(Operation& operation, Command& command, const QString& key)
 {
     operation.beginImmediate();
-    return !operation.truth(command, QString::fromUtf8(sql::SelectSurveyLockState), {key});
+    const bool free = !operation.truth(command, QString::fromUtf8(sql::SelectSurveyLockState), {key});
+    if (lockDecisionPause())
+        lockDecisionPause()();
+    return free;
 }
 
 } // namespace
@@ -62,6 +71,8 @@ DeleteOutcome deleteFreeSurvey(Connection& connection, Command& command, const Q
     }
     return DeleteOutcome::Deleted;
 }
+
+void setLockDecisionPause(std::function<void()> pause) { lockDecisionPause() = std::move(pause); }
 
 QString trimBlanks(const QString& text)
 {

@@ -4,6 +4,8 @@
 
 #include <QString>
 
+#include <functional>
+
 // Taking and deleting a survey while other computers work on the same file.
 // Each decision reads LOCKSTATE and acts on it inside one transaction that
 // holds the write lock from the start, so no other computer can lock or
@@ -31,6 +33,11 @@ TakeOutcome takeSurvey(Connection& connection, Command& command, const QString& 
 // Checks the survey's lock and deletes its row only while it is free.
 // Uses ConnectionString; never throws.
 DeleteOutcome deleteFreeSurvey(Connection& connection, Command& command, const QString& key);
+
+// Test seam: runs inside each decision after the lock has been read and
+// before anything is written, so that a test can hold the decision open
+// while another process goes for the same survey. Empty by default.
+void setLockDecisionPause(std::function<void()> pause);
 
 // Removes leading and trailing characters of code 32 or less, the way every
 // single-line entry and stored credential is compared.

@@ -4,10 +4,13 @@
 //
 // Usage: survey_race <path of data.mdb>
 // Prints "ready", then reads one command per line from stdin:
-//   select <key> <previous key or -> <start, steady clock in microseconds>
-//   delete <key> <start, steady clock in microseconds>
+//   select <key> <previous key or -> <start> <pause>
+//   delete <key> <start> <pause>
 //   quit
-// and answers each with one line: taken, locked, deleted or failed.
+// <start> is a moment on the steady clock in microseconds; <pause> is how
+// long, in microseconds, the decision is held open after the lock was read,
+// which widens the window the other process races into. Each command is
+// answered with one line: taken, locked, deleted or failed.
 
 #include "store/connection.h"
 #include "store/globals.h"
@@ -23,17 +26,22 @@
 
 namespace {
 
-// Sleeps most of the way, then spins, so that both processes leave the
-// barrier within a few microseconds of each other.
 void waitUntil(long long startMicroseconds)
 {
     using namespace std::chrono;
-    const auto start = steady_clock::time_point(microseconds(startMicroseconds));
-    const auto early = start - milliseconds(2);
-    if (steady_clock::now() < early)
-        std::this_thread::sleep_until(early);
-    while (steady_clock::now() < start) {
+    // A sleep rather than a spin: on a busy machine a spinning racer would
+    // take the processor its rival needs to start at the same moment.
+    std::this_thread::sleep_until(steady_clock::time_point(microseconds(startMicroseconds)));
+}
+
+void holdDecisionsFor(long long pauseMicroseconds)
+{
+    if (pauseMicroseconds <= 0) {
+        store::setLockDecisionPause({});
+        return;
     }
+    store::setLockDecisionPause(
+        [pauseMicroseconds] { std::this_thread::sleep_for(std::chrono::microseconds(pauseMicroseconds)); });
 }
 
 const char* word(store::TakeOutcome outcome)
@@ -44,7 +52,7 @@ const char* word(store::TakeOutcome outcome)
     case store::TakeOutcome::Locked:
         return "locked";
     case store::TakeOutcome::Failed:
-        return "failed";
+        break;
     }
     return "failed";
 }
@@ -57,7 +65,7 @@ const char* word(store::DeleteOutcome outcome)
     case store::DeleteOutcome::Locked:
         return "locked";
     case store::DeleteOutcome::Failed:
-        return "failed";
+        break;
     }
     return "failed";
 }
@@ -84,11 +92,13 @@ int main(int argc, char** argv)
             continue;
         if (parts.at(0) == QLatin1String("quit"))
             break;
-        if (parts.at(0) == QLatin1String("select") && parts.size() == 4) {
+        if (parts.at(0) == QLatin1String("select") && parts.size() == 5) {
             const QString previous = parts.at(2) == QLatin1String("-") ? QString() : parts.at(2);
+            holdDecisionsFor(parts.at(4).toLongLong());
             waitUntil(parts.at(3).toLongLong());
             std::cout << word(store::takeSurvey(connection, command, parts.at(1), previous)) << std::endl;
-        } else if (parts.at(0) == QLatin1String("delete") && parts.size() == 3) {
+        } else if (parts.at(0) == QLatin1String("delete") && parts.size() == 4) {
+            holdDecisionsFor(parts.at(3).toLongLong());
             waitUntil(parts.at(2).toLongLong());
             std::cout << word(store::deleteFreeSurvey(connection, command, parts.at(1))) << std::endl;
         } else {
