@@ -21,7 +21,8 @@
 
 using Answer = ui::MessageBox::Answer;
 
-namespace {
+namespace
+{
 
 const QString kUsername = QStringLiteral("username1");
 const QString kPassword = QStringLiteral("password1");
@@ -45,8 +46,8 @@ QStringList comboTitles(TForm14* screen)
 // The details shown, as one text per control.
 QStringList details(TForm14* screen)
 {
-    return {screen->Label5->text(), screen->Label6->text(), screen->Label9->text(), screen->Memo1->toPlainText(),
-            screen->Memo2->toPlainText(), screen->Label10->text()};
+    return {screen->Label5->text(),       screen->Label6->text(),       screen->Label9->text(),
+            screen->Memo1->toPlainText(), screen->Memo2->toPlainText(), screen->Label10->text()};
 }
 
 QString question(const QString& title)
@@ -95,8 +96,10 @@ private slots:
                      QStringLiteral("σημειώσεις ") + title, key});
         }
         auto detailsOf = [](const QString& title, int count) {
-            return QStringList{QStringLiteral("Υπεύθυνος ") + title,  QStringLiteral("έναρξη ") + title,
-                               QStringLiteral("λήξη ") + title,       QStringLiteral("ταυτότητα ") + title,
+            return QStringList{QStringLiteral("Υπεύθυνος ") + title,
+                               QStringLiteral("έναρξη ") + title,
+                               QStringLiteral("λήξη ") + title,
+                               QStringLiteral("ταυτότητα ") + title,
                                QStringLiteral("σημειώσεις ") + title,
                                QString::number(count) + QStringLiteral(" Kαταχωρημένες έρευνες")};
         };
@@ -185,8 +188,8 @@ private slots:
         // Right the second time; the confirmation is not asked again.
         screen->Edit2->setText(QStringLiteral(" μυστικό1 "));
         screen->Button3->click();
-        QCOMPARE(messages.texts(), (QStringList{question("Έρευνα"), "Λανθασμένο Username ή/και Password.",
-                                                deleted("Έρευνα")}));
+        QCOMPARE(messages.texts(),
+                 (QStringList{question("Έρευνα"), "Λανθασμένο Username ή/και Password.", deleted("Έρευνα")}));
         QCOMPARE(storedTitles(db), QStringList{"Άλλη"});
         QVERIFY(screen->Edit1->text().isEmpty());
         QVERIFY(screen->Edit2->text().isEmpty());

@@ -18,7 +18,8 @@
 #include <QPushButton>
 #include <QTest>
 
-namespace {
+namespace
+{
 
 const QString kUsername = QStringLiteral("username1");
 const QString kPassword = QStringLiteral("password1");
@@ -35,8 +36,8 @@ void setContext(const QString& key, const QString& username, const QString& pass
 
 QStringList context()
 {
-    return {CurrentTitle, CurrentAuthor,  CurrentStartDate, CurrentEndDate,  CurrentIdentity,
-            CurrentNotes, CurrentState,   CurrentUsername,  CurrentPassword, CurrentKey};
+    return {CurrentTitle, CurrentAuthor, CurrentStartDate, CurrentEndDate,  CurrentIdentity,
+            CurrentNotes, CurrentState,  CurrentUsername,  CurrentPassword, CurrentKey};
 }
 
 qint64 lockOf(kit::TempDatabase& db, const QString& key)
@@ -191,12 +192,18 @@ private slots:
         QTest::addColumn<QString>("username");
         QTest::addColumn<QString>("password");
         QTest::addColumn<bool>("accepted");
-        QTest::newRow("exact") << "username1" << "password1" << true;
-        QTest::newRow("blanks around") << "  username1 " << " password1   " << true;
-        QTest::newRow("password case") << "username1" << "Password1" << false;
-        QTest::newRow("username case") << "USERNAME1" << "password1" << false;
-        QTest::newRow("swapped") << "password1" << "username1" << false;
-        QTest::newRow("empty") << "" << "" << false;
+        QTest::newRow("exact") << "username1"
+                               << "password1" << true;
+        QTest::newRow("blanks around") << "  username1 "
+                                       << " password1   " << true;
+        QTest::newRow("password case") << "username1"
+                                       << "Password1" << false;
+        QTest::newRow("username case") << "USERNAME1"
+                                       << "password1" << false;
+        QTest::newRow("swapped") << "password1"
+                                 << "username1" << false;
+        QTest::newRow("empty") << ""
+                               << "" << false;
     }
 
     void typedCredentials()
@@ -273,8 +280,8 @@ private slots:
         kit::ScreenHost::settle();
 
         QVERIFY(messages.texts().isEmpty());
-        QCOMPARE(context(), (QStringList{"Επιλεγμένη", "Α. Αλεξίου", "1/2/2026", "28/2/2026", "Ταυτότητα",
-                                         "Σημειώσεις", QString::number(state), kUsername, kPassword, chosen}));
+        QCOMPARE(context(), (QStringList{"Επιλεγμένη", "Α. Αλεξίου", "1/2/2026", "28/2/2026", "Ταυτότητα", "Σημειώσεις",
+                                         QString::number(state), kUsername, kPassword, chosen}));
         QCOMPARE(lockOf(db, chosen), lockAfter);
         QCOMPARE(lockOf(db, previous), 0);
         QCOMPARE(lockOf(db, other), 1); // someone else's lock is not touched

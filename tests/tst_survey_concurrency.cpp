@@ -12,7 +12,8 @@
 #include <chrono>
 #include <memory>
 
-namespace {
+namespace
+{
 
 // One racing process (tests/tools/survey_race.cpp).
 class Racer
@@ -101,8 +102,7 @@ private slots:
 
         int winsOfA = 0;
         for (int round = 0; round < kRounds; ++round) {
-            db.exec(QStringLiteral("UPDATE SURVEYS SET LOCKSTATE=CASE WHEN HASH_KEY=? THEN 0 ELSE 1 END"),
-                    {contested});
+            db.exec(QStringLiteral("UPDATE SURVEYS SET LOCKSTATE=CASE WHEN HASH_KEY=? THEN 0 ELSE 1 END"), {contested});
             const QString start = QString::number(startSoon());
             a.send(QStringLiteral("select %1 %2 %3 %4").arg(contested, previousA, start, pauseFor(round)));
             b.send(QStringLiteral("select %1 %2 %3 %4").arg(contested, previousB, start, pauseFor(round)));
@@ -140,8 +140,7 @@ private slots:
             const qint64 start = startSoon();
             const qint64 deleteAhead = QList<qint64>{0, 2000, -2000}.at(round % 3);
             deleter.send(QStringLiteral("delete %1 %2 %3").arg(key).arg(start - deleteAhead).arg(pauseFor(round)));
-            selector.send(
-                QStringLiteral("select %1 %2 %3 %4").arg(key, previous).arg(start).arg(pauseFor(round)));
+            selector.send(QStringLiteral("select %1 %2 %3 %4").arg(key, previous).arg(start).arg(pauseFor(round)));
             const QString deleted = deleter.answer();
             const QString selected = selector.answer();
 

@@ -56,8 +56,7 @@ void TForm14::DeleteSurvey()
         return;
     case store::DeleteOutcome::Failed:
         SurveyUnlocked = 1;
-        ui::MessageBox::error(this, tr("Παρουσιάστηκε σφάλμα.\r\rΗ έρευνα") + quotedTitle +
-                                        tr("δεν έχει διαγραφεί."));
+        ui::MessageBox::error(this, tr("Παρουσιάστηκε σφάλμα.\r\rΗ έρευνα") + quotedTitle + tr("δεν έχει διαγραφεί."));
         return;
     case store::DeleteOutcome::Deleted:
         SurveyUnlocked = 1;

@@ -16,7 +16,8 @@
 #include <QPushButton>
 #include <QSignalBlocker>
 
-namespace {
+namespace
+{
 
 QLabel* caption(const QString& name, const QString& text, QWidget* parent, const QRect& geometry)
 {
@@ -237,7 +238,8 @@ void SurveyChoiceScreen::showCountOfEntries()
 
 // ----------------------------------------------------------------------- TForm12
 
-TForm12::TForm12(QWidget* parent) : SurveyChoiceScreen(QStringLiteral("TForm12"), tr("Επιλογή έρευνας"), tr("OK"), parent)
+TForm12::TForm12(QWidget* parent)
+    : SurveyChoiceScreen(QStringLiteral("TForm12"), tr("Επιλογή έρευνας"), tr("OK"), parent)
 {
     FormCreate();
 }

@@ -4,9 +4,11 @@
 
 #include <memory>
 
-namespace store {
+namespace store
+{
 
-namespace {
+namespace
+{
 
 std::function<void()>& lockDecisionPause()
 {
@@ -28,8 +30,7 @@ bool beginOnFreeSurvey(Operation& operation, Command& command, const QString& ke
 
 } // namespace
 
-TakeOutcome takeSurvey(Connection& connection, Command& command, const QString& chosenKey,
-                       const QString& previousKey)
+TakeOutcome takeSurvey(Connection& connection, Command& command, const QString& chosenKey, const QString& previousKey)
 {
     std::unique_ptr<Operation> operation;
     try {

@@ -10,7 +10,8 @@
 // Each decision reads LOCKSTATE and acts on it inside one transaction that
 // holds the write lock from the start, so no other computer can lock or
 // take the survey between the check and the change.
-namespace store {
+namespace store
+{
 
 enum class TakeOutcome {
     Taken,  // the survey is ours: the previous survey's lock released, this one locked if editable
@@ -27,8 +28,7 @@ enum class DeleteOutcome {
 // Checks the chosen survey's lock and, when it is free, releases the lock of
 // previousKey (when it names a survey) and locks the chosen survey if its
 // questionnaire is editable. Uses ConnectionString; never throws.
-TakeOutcome takeSurvey(Connection& connection, Command& command, const QString& chosenKey,
-                       const QString& previousKey);
+TakeOutcome takeSurvey(Connection& connection, Command& command, const QString& chosenKey, const QString& previousKey);
 
 // Checks the survey's lock and deletes its row only while it is free.
 // Uses ConnectionString; never throws.

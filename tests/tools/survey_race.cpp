@@ -24,7 +24,8 @@
 #include <string>
 #include <thread>
 
-namespace {
+namespace
+{
 
 void waitUntil(long long startMicroseconds)
 {
