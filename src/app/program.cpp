@@ -1,9 +1,14 @@
 #include "app/program.h"
 
+#include "app/main_window.h"
+#include "app/single_instance.h"
+#include "app/termination.h"
 #include "store/schema.h"
+#include "ui/message_box.h"
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <QFile>
 #include <QTextStream>
 
 #include <cstdio>
@@ -22,6 +27,60 @@ int createDatabaseCommand(const char* path)
     }
     return 0;
 }
+
+// Test facility: with POLVENA_MESSAGE_LOG set to a file path, message boxes
+// are not shown. Information and error boxes count as answered OK,
+// confirmations as answered No, and every text is appended to that file
+// (UTF-8, one text per line) when the program ends. This lets tests run real
+// copies of the program without anyone to press the buttons.
+class MessageLog
+{
+public:
+    MessageLog() : m_path(qEnvironmentVariable("POLVENA_MESSAGE_LOG"))
+    {
+        if (!m_path.isEmpty())
+            ui::MessageBox::setScripted(true);
+    }
+    ~MessageLog()
+    {
+        if (m_path.isEmpty())
+            return;
+        QFile file(m_path);
+        if (!file.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Text))
+            return;
+        for (const QString& text : ui::MessageBox::shownTexts())
+            file.write(text.toUtf8() + '\n');
+    }
+
+private:
+    QString m_path;
+};
+
+int windowedRun(int argc, char* argv[])
+{
+    // Taken before anything else exists: a refused second copy creates
+    // nothing but its message.
+    SingleInstance instance;
+    const bool onlyCopy = instance.acquire();
+
+    QApplication application(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("Polvena by Darnholt"));
+    MessageLog log;
+
+    if (!onlyCopy) {
+        ui::MessageBox::error(nullptr, QCoreApplication::translate(
+                                           "Program", "Δεν επιτρέπεται περισσότερο από ένα φόρτωμα του λογισμικού "
+                                                      "ταυτόχρονα."));
+        return 1;
+    }
+
+    TForm1 window;
+    // The screen resolution answer may already have ended the program.
+    if (terminationRequested())
+        return 0;
+    window.show();
+    return application.exec();
+}
 } // namespace
 
 int run(int argc, char* argv[])
@@ -34,8 +93,7 @@ int run(int argc, char* argv[])
         }
         return createDatabaseCommand(argv[2]);
     }
-    QApplication application(argc, argv);
-    return 0;
+    return windowedRun(argc, argv);
 }
 
 } // namespace app

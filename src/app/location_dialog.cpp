@@ -1,0 +1,111 @@
+#include "app/location_dialog.h"
+
+#include "app/termination.h"
+#include "store/globals.h"
+#include "ui/look.h"
+#include "ui/screen.h"
+
+#include <QGuiApplication>
+#include <QLabel>
+#include <QList>
+#include <QPushButton>
+#include <QScreen>
+
+namespace {
+struct Script {
+    QList<TForm4::Choice> choices;
+    int asked = 0;
+};
+Script& script()
+{
+    static Script instance;
+    return instance;
+}
+} // namespace
+
+TForm4::TForm4(QWidget* parent)
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::MSWindowsFixedSizeDialogHint)
+{
+    setObjectName(QStringLiteral("TForm4"));
+    setFont(ui::screenFont());
+    setFixedSize(403, 156);
+    setAutoFillBackground(true);
+    QPalette p = palette();
+    p.setColor(QPalette::Window, look::kSkyBlue);
+    setPalette(p);
+
+    Label1 = new QLabel(tr("Το λογισμικό θα λειτουργήσει μόνο στον παρόντα υπολογιστή ή σε δίκτυο;"), this);
+    Label1->setObjectName(QStringLiteral("Label1"));
+    // One line only in the condensed face.
+    QFont condensed = ui::screenFont();
+    condensed.setFamily(QStringLiteral("DejaVu Sans Condensed"));
+    Label1->setFont(condensed);
+    Label1->setGeometry(8, 24, 387, 20);
+    Label1->setAlignment(Qt::AlignCenter);
+
+    Button1 = new QPushButton(tr("Μόνο στον παρόντα"), this);
+    Button1->setObjectName(QStringLiteral("Button1"));
+    Button1->setGeometry(40, 72, 150, 27);
+    Button2 = new QPushButton(tr("Σε δίκτυο"), this);
+    Button2->setObjectName(QStringLiteral("Button2"));
+    Button2->setGeometry(213, 72, 150, 27);
+    // The two choices are made deliberately, with the mouse; the keyboard
+    // alone reaches only the way out.
+    Button1->setFocusPolicy(Qt::ClickFocus);
+    Button2->setFocusPolicy(Qt::ClickFocus);
+    Button3 = new QPushButton(tr("Έ&ξοδος"), this);
+    Button3->setObjectName(QStringLiteral("Button3"));
+    Button3->setGeometry(156, 114, 91, 27);
+    for (QPushButton* b : {Button1, Button2, Button3})
+        b->setAutoDefault(false);
+
+    connect(Button1, &QPushButton::clicked, this, &TForm4::Button1Click);
+    connect(Button2, &QPushButton::clicked, this, &TForm4::Button2Click);
+    connect(Button3, &QPushButton::clicked, this, &TForm4::Button3Click);
+}
+
+void TForm4::Button1Click()
+{
+    NetworkMode = 0;
+    m_choice = SingleComputer;
+    done(QDialog::Accepted);
+}
+
+void TForm4::Button2Click()
+{
+    NetworkMode = 1;
+    m_choice = Network;
+    done(QDialog::Accepted);
+}
+
+void TForm4::Button3Click()
+{
+    m_choice = Exit;
+    done(QDialog::Rejected);
+    app::terminateApplication();
+}
+
+void TForm4::reject() { Button3->click(); }
+
+TForm4::Choice TForm4::ask(QWidget* parent)
+{
+    TForm4 dialog(parent);
+    ++script().asked;
+    if (!script().choices.isEmpty()) {
+        const Choice next = script().choices.takeFirst();
+        QPushButton* button = next == SingleComputer ? dialog.Button1 : next == Network ? dialog.Button2 : dialog.Button3;
+        button->click();
+        return dialog.choice();
+    }
+    if (const QScreen* screen = parent ? parent->screen() : QGuiApplication::primaryScreen()) {
+        QRect frame(QPoint(), dialog.size());
+        frame.moveCenter(screen->availableGeometry().center());
+        dialog.move(frame.topLeft());
+    }
+    dialog.exec();
+    return dialog.choice();
+}
+
+void TForm4::setNextChoice(Choice choice) { script().choices.append(choice); }
+void TForm4::clearScript() { script() = Script(); }
+int TForm4::timesAsked() { return script().asked; }
