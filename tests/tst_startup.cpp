@@ -1,0 +1,293 @@
+// The start-up sequence through the real main window and splash: where the
+// database is, whether it opens, and which first screen follows.
+
+#include "test_kit.h"
+
+#include "app/location_dialog.h"
+#include "app/main_window.h"
+#include "app/splash_screen.h"
+#include "app/termination.h"
+#include "store/globals.h"
+#include "ui/file_dialog.h"
+#include "ui/navigation.h"
+
+#include <QDir>
+#include <QApplication>
+#include <QFile>
+#include <QLabel>
+#include <QMdiSubWindow>
+#include <QPointer>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+Q_DECLARE_METATYPE(TForm4::Choice)
+
+namespace {
+
+const QString kNetworkHint = QStringLiteral(
+    "Στo επόμενο παράθυρο να δείξετε τη διαδρομή δικτύου στην οποία βρίσκεται η βάση δεδομένων data.mdb");
+const QString kNotChosen = QStringLiteral("Δεν έχεις επιλέξει το αρχείο της βάσης δεδομένων.\r\rΝέα δοκιμή;");
+const QString kDatabaseError = QStringLiteral("Παρουσιάστηκε σφάλμα με τη βάση δεδομένων.");
+const QString kError = QStringLiteral("Παρουσιάστηκε σφάλμα.");
+
+// What the user picks in the file dialog of the network path.
+enum class Pick { Nothing, Cancel, SharedDatabase, SharedDatabaseCapitalised, TextFileNamedDataMdb };
+
+QStringList openScreens(TForm1& window)
+{
+    QStringList names;
+    for (QMdiSubWindow* sub : window.MdiArea1->subWindowList()) {
+        if (sub->isVisible() && sub->widget())
+            names.append(sub->widget()->objectName());
+    }
+    return names;
+}
+
+void addPasswords(kit::TempDatabase& db, int count)
+{
+    for (int i = 0; i < count; ++i)
+        db.setAdminPassword(QStringLiteral("admin%1").arg(i));
+}
+
+} // namespace
+
+class TestStartup : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        app::setTerminationHandler([] {});
+        app::setDisplay({[] { return QSize(1024, 768); }, [](int, int) { return false; }, [](int, int) {}});
+    }
+
+    void init()
+    {
+        app::resetTerminationRequested();
+        TForm4::clearScript();
+        NetworkMode = 0;
+        AdminState = 0;
+        ConnectionString.clear();
+    }
+
+    void cleanupTestCase()
+    {
+        app::setTerminationHandler(nullptr);
+        app::resetDisplay();
+        QDir::setCurrent(QDir::tempPath());
+    }
+
+    void sequence_data()
+    {
+        QTest::addColumn<QList<TForm4::Choice>>("choices");
+        QTest::addColumn<bool>("localDatabase"); // data.mdb in the start folder
+        QTest::addColumn<int>("passwords");      // rows in PASSWORD of every database
+        QTest::addColumn<QList<Pick>>("picks");
+        QTest::addColumn<QList<ui::MessageBox::Answer>>("answers");
+        QTest::addColumn<QStringList>("messages");
+        QTest::addColumn<QString>("screen"); // empty: the program ends
+        // 4 once the first-run password screen is open and waiting.
+        QTest::addColumn<int>("adminState");
+
+        using C = TForm4::Choice;
+        using A = ui::MessageBox::Answer;
+        const auto single = QList<C>{TForm4::SingleComputer};
+        const auto network = QList<C>{TForm4::Network};
+        QTest::newRow("single, no password yet") << single << true << 0 << QList<Pick>{} << QList<A>{}
+                                                 << QStringList{} << "TForm19" << 4;
+        QTest::newRow("single, one password") << single << true << 1 << QList<Pick>{} << QList<A>{}
+                                              << QStringList{} << "TForm3" << 1;
+        // Two computers saving a first password at once leave two rows.
+        QTest::newRow("single, two passwords") << single << true << 2 << QList<Pick>{} << QList<A>{}
+                                               << QStringList{} << "TForm3" << 1;
+        QTest::newRow("single, three passwords") << single << true << 3 << QList<Pick>{} << QList<A>{}
+                                                 << QStringList{} << "TForm3" << 1;
+        QTest::newRow("single, 256 passwords: no byte wrap to 0")
+            << single << true << 256 << QList<Pick>{} << QList<A>{} << QStringList{} << "TForm3" << 1;
+        QTest::newRow("single, no data.mdb") << single << false << 1 << QList<Pick>{} << QList<A>{}
+                                             << QStringList{kError} << "" << 3;
+        QTest::newRow("network, data.mdb chosen")
+            << network << false << 1 << QList<Pick>{Pick::SharedDatabase} << QList<A>{}
+            << QStringList{kNetworkHint} << "TForm3" << 1;
+        QTest::newRow("network, data.mdb with no password yet")
+            << network << false << 0 << QList<Pick>{Pick::SharedDatabase} << QList<A>{}
+            << QStringList{kNetworkHint} << "TForm19" << 4;
+        QTest::newRow("network, Data.mdb refused, Yes, then single computer")
+            << QList<C>{TForm4::Network, TForm4::SingleComputer} << true << 1
+            << QList<Pick>{Pick::SharedDatabaseCapitalised} << QList<A>{ui::MessageBox::Yes}
+            << QStringList{kNetworkHint, kNotChosen} << "TForm3" << 1;
+        QTest::newRow("network, Data.mdb refused, No")
+            << network << false << 1 << QList<Pick>{Pick::SharedDatabaseCapitalised} << QList<A>{ui::MessageBox::No}
+            << QStringList{kNetworkHint, kNotChosen} << "" << 3;
+        QTest::newRow("network, cancelled, No") << network << false << 1 << QList<Pick>{Pick::Cancel}
+                                                << QList<A>{ui::MessageBox::No}
+                                                << QStringList{kNetworkHint, kNotChosen} << "" << 3;
+        QTest::newRow("network, cancelled, Yes, network again")
+            << QList<C>{TForm4::Network, TForm4::Network} << false << 1
+            << QList<Pick>{Pick::Cancel, Pick::SharedDatabase} << QList<A>{ui::MessageBox::Yes}
+            << QStringList{kNetworkHint, kNotChosen, kNetworkHint} << "TForm3" << 1;
+        QTest::newRow("network, a text file named data.mdb")
+            << network << false << 1 << QList<Pick>{Pick::TextFileNamedDataMdb} << QList<A>{}
+            << QStringList{kNetworkHint, kDatabaseError} << "" << 3;
+        QTest::newRow("exit in the choice dialog") << QList<C>{TForm4::Exit} << true << 1 << QList<Pick>{}
+                                                   << QList<A>{} << QStringList{} << "" << 3;
+    }
+
+    void sequence()
+    {
+        QFETCH(QList<TForm4::Choice>, choices);
+        QFETCH(bool, localDatabase);
+        QFETCH(int, passwords);
+        QFETCH(QList<Pick>, picks);
+        QFETCH(QList<ui::MessageBox::Answer>, answers);
+        QFETCH(QStringList, messages);
+        QFETCH(QString, screen);
+        QFETCH(int, adminState);
+
+        // The start folder, and a shared folder elsewhere.
+        QTemporaryDir start;
+        kit::TempDatabase shared;
+        addPasswords(shared, passwords);
+        QFile::copy(shared.path(), QDir(shared.dir()).filePath("Data.mdb"));
+        if (localDatabase)
+            QVERIFY(QFile::copy(shared.path(), start.filePath("data.mdb")));
+        QTemporaryDir other;
+        QFile text(other.filePath("data.mdb"));
+        QVERIFY(text.open(QIODevice::WriteOnly));
+        text.write("Not a database, just a text file with the right name.\n");
+        text.close();
+
+        QDir::setCurrent(start.path());
+        kit::ScriptedMessages scripted(answers);
+        for (Pick pick : picks) {
+            switch (pick) {
+            case Pick::Cancel: ui::FileDialog::setNextCancel(); break;
+            case Pick::SharedDatabase: ui::FileDialog::setNextFileName(shared.path()); break;
+            case Pick::SharedDatabaseCapitalised:
+                ui::FileDialog::setNextFileName(QDir(shared.dir()).filePath("Data.mdb"));
+                break;
+            case Pick::TextFileNamedDataMdb: ui::FileDialog::setNextFileName(other.filePath("data.mdb")); break;
+            case Pick::Nothing: break;
+            }
+        }
+        for (TForm4::Choice choice : choices)
+            TForm4::setNextChoice(choice);
+
+        TForm1 window;
+        QCOMPARE(StartDirectory, start.path());
+        window.show();
+        QPointer<TForm5> splash = window.splash();
+        QVERIFY(splash);
+        QVERIFY(splash->isVisible());
+        QVERIFY(splash->Timer1->isActive());
+        QCOMPARE(splash->Timer1->interval(), 1700);
+        splash->Timer1Timer();
+        kit::ScreenHost::settle();
+
+        QCOMPARE(TForm4::timesAsked(), choices.size());
+        QCOMPARE(scripted.texts(), messages);
+        QCOMPARE(int(AdminState), adminState);
+        QVERIFY(window.windowState() & Qt::WindowMaximized);
+        if (screen.isEmpty()) {
+            QVERIFY(app::terminationRequested());
+            QCOMPARE(openScreens(window), QStringList());
+            QVERIFY(!window.Timer1->isActive());
+            QVERIFY(!splash || !splash->isVisible());
+        } else {
+            QVERIFY(!app::terminationRequested());
+            QCOMPARE(openScreens(window), QStringList{screen});
+            QVERIFY(window.Timer1->isActive());
+            QVERIFY(!splash); // destroyed once its handler returned
+            const bool networked = choices.constLast() == TForm4::Network;
+            QCOMPARE(int(NetworkMode), networked ? 1 : 0);
+            QCOMPARE(ConnectionString, networked ? store::networkConnectionString(shared.path(), "rk407tqm")
+                                                 : store::localConnectionString(start.path(), "rk407tqm"));
+        }
+        // Nothing was created or changed on the way.
+        QCOMPARE(QFile::exists(start.filePath("data.mdb")), localDatabase);
+        QCOMPARE(shared.value("SELECT COUNT(*) FROM PASSWORD").toInt(), passwords);
+        QVERIFY(text.open(QIODevice::ReadOnly));
+        QCOMPARE(text.readAll(), QByteArray("Not a database, just a text file with the right name.\n"));
+    }
+
+    void fileDialogIsAskedForDataMdbInTheStartFolder()
+    {
+        QTemporaryDir start;
+        QDir::setCurrent(start.path());
+        kit::ScriptedMessages scripted({ui::MessageBox::No});
+        ui::FileDialog::setNextCancel();
+        TForm4::setNextChoice(TForm4::Network);
+        TForm1 window;
+        window.show();
+        window.splash()->Timer1Timer();
+        const QList<ui::FileDialog::Request> requests = ui::FileDialog::requests();
+        QCOMPARE(requests.size(), 1);
+        QCOMPARE(requests.at(0).directory, start.path());
+        QCOMPARE(requests.at(0).fileName, QStringLiteral("data.mdb"));
+        QCOMPARE(requests.at(0).filter, QStringLiteral("*.mdb"));
+        QCOMPARE(requests.at(0).defaultSuffix, QStringLiteral("mdb"));
+    }
+
+    void splashTimerStartsTheSequenceByItself()
+    {
+        kit::TempDatabase db;
+        db.setAdminPassword(QStringLiteral("admin"));
+        QDir::setCurrent(db.dir());
+        kit::ScriptedMessages scripted;
+        TForm4::setNextChoice(TForm4::SingleComputer);
+        TForm1 window;
+        window.show();
+        QPointer<TForm5> splash = window.splash();
+        QTRY_VERIFY_WITH_TIMEOUT(!splash, 5000);
+        QCOMPARE(openScreens(window), QStringList{"TForm3"});
+        QCOMPARE(TForm4::timesAsked(), 1);
+    }
+
+    void choiceDialog_data()
+    {
+        QTest::addColumn<QString>("press"); // a button's name, or "Esc"
+        QTest::addColumn<TForm4::Choice>("choice");
+        QTest::addColumn<int>("networkMode");
+        QTest::addColumn<bool>("ends");
+        QTest::newRow("this computer only") << "Button1" << TForm4::SingleComputer << 0 << false;
+        QTest::newRow("network") << "Button2" << TForm4::Network << 1 << false;
+        QTest::newRow("Έ&ξοδος") << "Button3" << TForm4::Exit << 0 << true;
+        QTest::newRow("Esc") << "Esc" << TForm4::Exit << 0 << true;
+    }
+
+    // The real dialog, shown modally.
+    void choiceDialog()
+    {
+        QFETCH(QString, press);
+        QFETCH(TForm4::Choice, choice);
+        QFETCH(int, networkMode);
+        QFETCH(bool, ends);
+        QString caption = QStringLiteral("unseen");
+        QTimer::singleShot(0, [&] {
+            auto* dialog = qobject_cast<TForm4*>(QApplication::activeModalWidget());
+            QVERIFY(dialog);
+            caption = dialog->windowTitle();
+            QCOMPARE(dialog->size(), QSize(403, 156));
+            QCOMPARE(dialog->Label1->text(),
+                     QStringLiteral("Το λογισμικό θα λειτουργήσει μόνο στον παρόντα υπολογιστή ή σε δίκτυο;"));
+            QCOMPARE(dialog->Button3->text(), QStringLiteral("Έ&ξοδος"));
+            // Tab never lands on the two choices.
+            QVERIFY(!(dialog->Button1->focusPolicy() & Qt::TabFocus));
+            QVERIFY(!(dialog->Button2->focusPolicy() & Qt::TabFocus));
+            if (press == QLatin1String("Esc"))
+                QTest::keyClick(dialog, Qt::Key_Escape);
+            else
+                dialog->findChild<QPushButton*>(press)->click();
+        });
+        QCOMPARE(TForm4::ask(nullptr), choice);
+        QCOMPARE(caption, QString());
+        QCOMPARE(int(NetworkMode), networkMode);
+        QCOMPARE(app::terminationRequested(), ends);
+    }
+};
+
+QTEST_MAIN(TestStartup)
+#include "tst_startup.moc"
