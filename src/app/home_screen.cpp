@@ -24,7 +24,7 @@ TForm3::TForm3(QWidget* parent) : ui::Screen(parent)
     setupScreen(QStringLiteral("TForm3"), tr("Αρχική"), QSize(536, 290), look::kWhite, false);
 
     QFont buttonFont = ui::screenFont();
-    buttonFont.setPointSize(11);
+    buttonFont.setPointSize(10);
     const auto makeButton = [&](const char* name, const QString& label, const QColor& colour, const QRect& at) {
         auto* button = new ui::PictureButton(label, colour, this);
         button->setObjectName(QLatin1String(name));
