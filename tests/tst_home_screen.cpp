@@ -99,9 +99,11 @@ private slots:
     {
         QTest::addColumn<QString>("button");
         QTest::addColumn<QString>("screen");
-        QTest::newRow("Έρευνα") << "Image2" << "TForm6";
+        QTest::newRow("Έρευνα") << "Image2"
+                                << "TForm6";
         // No password is asked on the way to the administrator menu.
-        QTest::newRow("Εργασίες Διαχειριστή") << "Image1" << "TForm22";
+        QTest::newRow("Εργασίες Διαχειριστή") << "Image1"
+                                              << "TForm22";
     }
 
     void menuEntriesOpenTheirScreens()

@@ -66,7 +66,10 @@ class TestMainWindow : public QObject
     }
 
 private slots:
-    void initTestCase() { app::setTerminationHandler([] {}); }
+    void initTestCase()
+    {
+        app::setTerminationHandler([] {});
+    }
 
     void init()
     {
@@ -98,8 +101,8 @@ private slots:
                                          << "Sunday, March 9, 2025,  09:05:07 AM";
         QTest::newRow("last second of the day") << QDateTime(QDate(2025, 12, 31), QTime(23, 59, 59)) << english
                                                 << "Wednesday, December 31, 2025,  11:59:59 PM";
-        QTest::newRow("one in the afternoon") << QDateTime(QDate(2026, 8, 15), QTime(13, 0, 1)) << english
-                                              << "Saturday, August 15, 2026,  01:00:01 PM";
+        QTest::newRow("one in the afternoon")
+            << QDateTime(QDate(2026, 8, 15), QTime(13, 0, 1)) << english << "Saturday, August 15, 2026,  01:00:01 PM";
         // Greek names, while the markers stay AM and PM as written.
         QTest::newRow("Greek noon") << QDateTime(QDate(2026, 1, 7), QTime(12, 0, 0)) << greek
                                     << "Τετάρτη, Ιανουάριος 7, 2026,  12:00:00 PM";
@@ -163,8 +166,8 @@ private slots:
         QTest::addColumn<bool>("switched");
         QTest::addColumn<bool>("ends");
         using A = ui::MessageBox::Answer;
-        QTest::newRow("1024 x 768: no question") << QSize(1024, 768) << true << QList<A>{} << QStringList{} << false
-                                                 << false;
+        QTest::newRow("1024 x 768: no question")
+            << QSize(1024, 768) << true << QList<A>{} << QStringList{} << false << false;
         QTest::newRow("1280 x 1024, Yes") << QSize(1280, 1024) << true << QList<A>{ui::MessageBox::Yes}
                                           << QStringList{kQuestion, kSwitched} << true << true;
         QTest::newRow("800 x 600, No") << QSize(800, 600) << true << QList<A>{ui::MessageBox::No}

@@ -13,16 +13,14 @@
 #include <QTest>
 
 namespace {
-const QString kRefusal =
-    QStringLiteral("Δεν επιτρέπεται περισσότερο από ένα φόρτωμα του λογισμικού ταυτόχρονα.");
+const QString kRefusal = QStringLiteral("Δεν επιτρέπεται περισσότερο από ένα φόρτωμα του λογισμικού ταυτόχρονα.");
 
 // A lock file as a copy of the program with this process id would have left.
 void writeLockFile(const QString& path, qint64 pid, const QString& program)
 {
     QFile file(path);
     QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    file.write(QByteArray::number(pid) + '\n' + program.toUtf8() + '\n' + QSysInfo::machineHostName().toUtf8() +
-               '\n');
+    file.write(QByteArray::number(pid) + '\n' + program.toUtf8() + '\n' + QSysInfo::machineHostName().toUtf8() + '\n');
 }
 } // namespace
 

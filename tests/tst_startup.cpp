@@ -11,8 +11,8 @@
 #include "ui/file_dialog.h"
 #include "ui/navigation.h"
 
-#include <QDir>
 #include <QApplication>
+#include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QMdiSubWindow>
@@ -33,7 +33,7 @@ const QString kDatabaseError = QStringLiteral("Παρουσιάστηκε σφά
 const QString kError = QStringLiteral("Παρουσιάστηκε σφάλμα.");
 
 // What the user picks in the file dialog of the network path.
-enum class Pick { Nothing, Cancel, SharedDatabase, SharedDatabaseCapitalised, TextFileNamedDataMdb };
+enum class Pick { Cancel, SharedDatabase, SharedDatabaseCapitalised, TextFileNamedDataMdb };
 
 QStringList openScreens(TForm1& window)
 {
@@ -96,25 +96,24 @@ private slots:
         using A = ui::MessageBox::Answer;
         const auto single = QList<C>{TForm4::SingleComputer};
         const auto network = QList<C>{TForm4::Network};
-        QTest::newRow("single, no password yet") << single << true << 0 << QList<Pick>{} << QList<A>{}
-                                                 << QStringList{} << "TForm19" << 4;
-        QTest::newRow("single, one password") << single << true << 1 << QList<Pick>{} << QList<A>{}
-                                              << QStringList{} << "TForm3" << 1;
+        QTest::newRow("single, no password yet")
+            << single << true << 0 << QList<Pick>{} << QList<A>{} << QStringList{} << "TForm19" << 4;
+        QTest::newRow("single, one password")
+            << single << true << 1 << QList<Pick>{} << QList<A>{} << QStringList{} << "TForm3" << 1;
         // Two computers saving a first password at once leave two rows.
-        QTest::newRow("single, two passwords") << single << true << 2 << QList<Pick>{} << QList<A>{}
-                                               << QStringList{} << "TForm3" << 1;
-        QTest::newRow("single, three passwords") << single << true << 3 << QList<Pick>{} << QList<A>{}
-                                                 << QStringList{} << "TForm3" << 1;
+        QTest::newRow("single, two passwords")
+            << single << true << 2 << QList<Pick>{} << QList<A>{} << QStringList{} << "TForm3" << 1;
+        QTest::newRow("single, three passwords")
+            << single << true << 3 << QList<Pick>{} << QList<A>{} << QStringList{} << "TForm3" << 1;
         QTest::newRow("single, 256 passwords: no byte wrap to 0")
             << single << true << 256 << QList<Pick>{} << QList<A>{} << QStringList{} << "TForm3" << 1;
-        QTest::newRow("single, no data.mdb") << single << false << 1 << QList<Pick>{} << QList<A>{}
-                                             << QStringList{kError} << "" << 3;
-        QTest::newRow("network, data.mdb chosen")
-            << network << false << 1 << QList<Pick>{Pick::SharedDatabase} << QList<A>{}
-            << QStringList{kNetworkHint} << "TForm3" << 1;
+        QTest::newRow("single, no data.mdb")
+            << single << false << 1 << QList<Pick>{} << QList<A>{} << QStringList{kError} << "" << 3;
+        QTest::newRow("network, data.mdb chosen") << network << false << 1 << QList<Pick>{Pick::SharedDatabase}
+                                                  << QList<A>{} << QStringList{kNetworkHint} << "TForm3" << 1;
         QTest::newRow("network, data.mdb with no password yet")
-            << network << false << 0 << QList<Pick>{Pick::SharedDatabase} << QList<A>{}
-            << QStringList{kNetworkHint} << "TForm19" << 4;
+            << network << false << 0 << QList<Pick>{Pick::SharedDatabase} << QList<A>{} << QStringList{kNetworkHint}
+            << "TForm19" << 4;
         QTest::newRow("network, Data.mdb refused, Yes, then single computer")
             << QList<C>{TForm4::Network, TForm4::SingleComputer} << true << 1
             << QList<Pick>{Pick::SharedDatabaseCapitalised} << QList<A>{ui::MessageBox::Yes}
@@ -122,9 +121,9 @@ private slots:
         QTest::newRow("network, Data.mdb refused, No")
             << network << false << 1 << QList<Pick>{Pick::SharedDatabaseCapitalised} << QList<A>{ui::MessageBox::No}
             << QStringList{kNetworkHint, kNotChosen} << "" << 3;
-        QTest::newRow("network, cancelled, No") << network << false << 1 << QList<Pick>{Pick::Cancel}
-                                                << QList<A>{ui::MessageBox::No}
-                                                << QStringList{kNetworkHint, kNotChosen} << "" << 3;
+        QTest::newRow("network, cancelled, No")
+            << network << false << 1 << QList<Pick>{Pick::Cancel} << QList<A>{ui::MessageBox::No}
+            << QStringList{kNetworkHint, kNotChosen} << "" << 3;
         QTest::newRow("network, cancelled, Yes, network again")
             << QList<C>{TForm4::Network, TForm4::Network} << false << 1
             << QList<Pick>{Pick::Cancel, Pick::SharedDatabase} << QList<A>{ui::MessageBox::Yes}
@@ -132,8 +131,8 @@ private slots:
         QTest::newRow("network, a text file named data.mdb")
             << network << false << 1 << QList<Pick>{Pick::TextFileNamedDataMdb} << QList<A>{}
             << QStringList{kNetworkHint, kDatabaseError} << "" << 3;
-        QTest::newRow("exit in the choice dialog") << QList<C>{TForm4::Exit} << true << 1 << QList<Pick>{}
-                                                   << QList<A>{} << QStringList{} << "" << 3;
+        QTest::newRow("exit in the choice dialog")
+            << QList<C>{TForm4::Exit} << true << 1 << QList<Pick>{} << QList<A>{} << QStringList{} << "" << 3;
     }
 
     void sequence()
@@ -164,13 +163,19 @@ private slots:
         kit::ScriptedMessages scripted(answers);
         for (Pick pick : picks) {
             switch (pick) {
-            case Pick::Cancel: ui::FileDialog::setNextCancel(); break;
-            case Pick::SharedDatabase: ui::FileDialog::setNextFileName(shared.path()); break;
+            case Pick::Cancel:
+                ui::FileDialog::setNextCancel();
+                break;
+            case Pick::SharedDatabase:
+                ui::FileDialog::setNextFileName(shared.path());
+                break;
             case Pick::SharedDatabaseCapitalised:
                 ui::FileDialog::setNextFileName(QDir(shared.dir()).filePath("Data.mdb"));
                 break;
-            case Pick::TextFileNamedDataMdb: ui::FileDialog::setNextFileName(other.filePath("data.mdb")); break;
-            case Pick::Nothing: break;
+            case Pick::TextFileNamedDataMdb:
+                ui::FileDialog::setNextFileName(other.filePath("data.mdb"));
+                break;
+                break;
             }
         }
         for (TForm4::Choice choice : choices)

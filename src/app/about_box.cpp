@@ -15,12 +15,13 @@ const char kMail[] = "polvena@example.com";
 
 QLabel* linkLabel(QWidget* parent, const char* name, const QString& text, const QUrl& target)
 {
-    auto* label = new QLabel(QStringLiteral("<a href=\"%1\">%2</a>").arg(target.toString(), text.toHtmlEscaped()),
-                             parent);
+    auto* label =
+        new QLabel(QStringLiteral("<a href=\"%1\">%2</a>").arg(target.toString(), text.toHtmlEscaped()), parent);
     label->setObjectName(QLatin1String(name));
     label->setTextFormat(Qt::RichText);
     label->setCursor(Qt::PointingHandCursor);
-    QObject::connect(label, &QLabel::linkActivated, parent, [](const QString& link) { QDesktopServices::openUrl(QUrl(link)); });
+    QObject::connect(label, &QLabel::linkActivated, parent,
+                     [](const QString& link) { QDesktopServices::openUrl(QUrl(link)); });
     return label;
 }
 } // namespace

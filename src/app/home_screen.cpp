@@ -39,8 +39,8 @@ TForm3::TForm3(QWidget* parent) : ui::Screen(parent)
     Image6 = makeButton("Image6", tr("Συχνές ερωτήσεις"), QColor(32, 150, 140), QRect(left, rows[1], width, height));
     Image5 = makeButton("Image5", QString::fromLatin1(kWebAddress), QColor(96, 160, 64),
                         QRect(left, rows[2], width, height));
-    Image1 = makeButton("Image1", tr("Εργασίες Διαχειριστή"), QColor(226, 138, 36),
-                        QRect(right, rows[0], width, height));
+    Image1 =
+        makeButton("Image1", tr("Εργασίες Διαχειριστή"), QColor(226, 138, 36), QRect(right, rows[0], width, height));
     Image4 = makeButton("Image4", tr("About"), QColor(128, 96, 184), QRect(right, rows[1], width, height));
     Image3 = makeButton("Image3", tr("Έξοδος"), QColor(196, 56, 56), QRect(right, rows[2], width, height));
     setTabOrder(Image2, Image6);

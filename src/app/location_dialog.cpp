@@ -93,7 +93,9 @@ TForm4::Choice TForm4::ask(QWidget* parent)
     ++script().asked;
     if (!script().choices.isEmpty()) {
         const Choice next = script().choices.takeFirst();
-        QPushButton* button = next == SingleComputer ? dialog.Button1 : next == Network ? dialog.Button2 : dialog.Button3;
+        QPushButton* button = next == SingleComputer ? dialog.Button1
+                              : next == Network      ? dialog.Button2
+                                                     : dialog.Button3;
         button->click();
         return dialog.choice();
     }

@@ -168,14 +168,12 @@ QImage TForm5::picture()
     for (const QRectF& pane : panes)
         drawPane(p, pane);
     drawBarChart(p, panes[0].adjusted(30, 40, -34, -28), {0.55, 0.9, 0.35, 0.7, 0.45}, colours);
-    drawPie(p, QRectF(panes[1].center().x() - 95, panes[1].top() + 42, 190, 130), {0.42, 0.26, 0.18, 0.14},
-            colours);
+    drawPie(p, QRectF(panes[1].center().x() - 95, panes[1].top() + 42, 190, 130), {0.42, 0.26, 0.18, 0.14}, colours);
     drawHorizontalBars(p, panes[2].adjusted(30, 30, -30, -30), {0.85, 0.6, 0.4, 0.72, 0.25}, colours);
     return image;
 }
 
-TForm5::TForm5(QWidget* parent)
-    : QWidget(parent, Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint)
+TForm5::TForm5(QWidget* parent) : QWidget(parent, Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint)
 {
     setObjectName(QStringLiteral("TForm5"));
     // Not visible without a border, but it names the window to the system.
