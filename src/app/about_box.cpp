@@ -60,7 +60,7 @@ TForm62::TForm62(QWidget* parent)
                           Qt::MSWindowsFixedSizeDialogHint)
 {
     setObjectName(QStringLiteral("TForm62"));
-    setWindowTitle(QStringLiteral("About Polvena"));
+    setWindowTitle(tr("About Polvena"));
     setFont(ui::screenFont());
     setFixedSize(360, 232);
 
@@ -82,11 +82,11 @@ TForm62::TForm62(QWidget* parent)
     Label1->setFont(large);
     Label1->setGeometry(108, 20, 232, 44);
 
-    Label2 = new QLabel(QStringLiteral("Version 1.0.0"), this);
+    Label2 = new QLabel(tr("Version 1.0.0"), this);
     Label2->setObjectName(QStringLiteral("Label2"));
     Label2->setGeometry(110, 66, 230, 18);
 
-    Label3 = new QLabel(QStringLiteral("© Darnholt. All rights reserved."), this);
+    Label3 = new QLabel(tr("© Darnholt. All rights reserved."), this);
     Label3->setObjectName(QStringLiteral("Label3"));
     Label3->setGeometry(20, 112, 320, 18);
 
@@ -95,7 +95,7 @@ TForm62::TForm62(QWidget* parent)
     Label5 = linkLabel(this, "Label5", QLatin1String(kMail), mailAddress());
     Label5->setGeometry(20, 158, 320, 18);
 
-    Button1 = new QPushButton(QStringLiteral("OK"), this);
+    Button1 = new QPushButton(tr("OK"), this);
     Button1->setObjectName(QStringLiteral("Button1"));
     Button1->setGeometry(140, 192, 80, 27);
     Button1->setDefault(true);
