@@ -4,19 +4,6 @@
 
 namespace admin {
 
-QString trimEntry(const QString& text)
-{
-    int begin = 0;
-    int end = text.size();
-    while (begin < end && text.at(begin).unicode() <= 32)
-        ++begin;
-    while (end > begin && text.at(end - 1).unicode() <= 32)
-        --end;
-    return text.mid(begin, end - begin);
-}
-
-int characterCount(const QString& text) { return static_cast<int>(text.toUcs4().size()); }
-
 FirstSave saveFirstAdminPassword(store::Operation& operation, store::Command& command, const QString& password)
 {
     operation.beginImmediate();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "store/connection.h"
+#include "store/text.h"
 
 #include <QString>
 
@@ -11,14 +12,6 @@ namespace admin {
 
 inline constexpr int kMinimumPasswordLength = 8;
 inline constexpr int kMaximumPasswordLength = 30;
-
-// Removes leading and trailing characters of code 32 or less, the way every
-// single-line entry of the program is trimmed.
-QString trimEntry(const QString& text);
-
-// Length in characters as the user counts them (a Greek letter is one, and
-// so is a letter outside the basic plane that takes two UTF-16 units).
-int characterCount(const QString& text);
 
 enum class FirstSave {
     Saved,

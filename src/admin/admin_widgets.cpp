@@ -2,6 +2,7 @@
 
 #include "admin/admin_password_store.h"
 #include "ui/look.h"
+#include "ui/screen.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -14,10 +15,8 @@ QLineEdit* newPasswordEdit(QWidget* parent, const QString& objectName, const QRe
     auto* edit = new QLineEdit(parent);
     edit->setObjectName(objectName);
     edit->setGeometry(geometry);
-    edit->setEchoMode(QLineEdit::Password);
     edit->setMaxLength(kMaximumPasswordLength);
-    // The styles draw a round dot by default; the screens have always shown '*'.
-    edit->setStyleSheet(QStringLiteral("QLineEdit { lineedit-password-character: 42; }"));
+    ui::maskPassword(edit);
     return edit;
 }
 

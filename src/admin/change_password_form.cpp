@@ -54,13 +54,13 @@ void TForm16::Button1Click() { ui::closeScreen(this); }
 
 void TForm16::Button2Click()
 {
-    const QString previous = admin::trimEntry(Edit1->text());
-    const QString password = admin::trimEntry(Edit2->text());
-    const QString confirmation = admin::trimEntry(Edit3->text());
+    const QString previous = store::trimBlanks(Edit1->text());
+    const QString password = store::trimBlanks(Edit2->text());
+    const QString confirmation = store::trimBlanks(Edit3->text());
 
     // The new password is checked first, so a short one is reported before a
     // wrong previous one and the database is read only when it is acceptable.
-    if (admin::characterCount(password) < admin::kMinimumPasswordLength) {
+    if (store::characterCount(password) < admin::kMinimumPasswordLength) {
         ui::MessageBox::error(this, tr("Το πεδίο \"Νέο Password\" πρέπει να συμπληρωθεί με τουλάχιστον 8 χαρακτήρες."));
         return;
     }
@@ -81,7 +81,7 @@ void TForm16::Button2Click()
         StoredAdminPasswordLoaded = 1;
     }
 
-    if (admin::trimEntry(StoredAdminPassword) != previous) {
+    if (store::trimBlanks(StoredAdminPassword) != previous) {
         ui::MessageBox::error(this, tr("Δεν επιτρέπεται η αλλαγή του Password.\rΛανθασμένο περιεχόμενο στο πεδίο "
                                        "\"Προηγούμενο Password\"."));
         return;

@@ -58,10 +58,10 @@ void TForm19::Button1Click()
 
 void TForm19::Button2Click()
 {
-    const QString password = admin::trimEntry(Edit1->text());
-    const QString confirmation = admin::trimEntry(Edit2->text());
+    const QString password = store::trimBlanks(Edit1->text());
+    const QString confirmation = store::trimBlanks(Edit2->text());
 
-    if (admin::characterCount(password) < admin::kMinimumPasswordLength) {
+    if (store::characterCount(password) < admin::kMinimumPasswordLength) {
         ui::MessageBox::error(this, tr("Το πεδίο \"Password\" πρέπει να συμπληρωθεί με τουλάχιστον 8 χαρακτήρες."));
         return;
     }

@@ -49,7 +49,7 @@ void TForm18::Button1Click() { ui::closeScreen(this); }
 
 void TForm18::Button2Click()
 {
-    const QString typed = admin::trimEntry(Edit1->text());
+    const QString typed = store::trimBlanks(Edit1->text());
 
     if (StoredAdminPasswordLoaded == 0) {
         try {
@@ -62,7 +62,7 @@ void TForm18::Button2Click()
         StoredAdminPasswordLoaded = 1;
     }
 
-    if (admin::trimEntry(StoredAdminPassword) != typed) {
+    if (store::trimBlanks(StoredAdminPassword) != typed) {
         ui::MessageBox::error(this, tr("Λαθνασμένο Password."));
         return;
     }

@@ -3,11 +3,13 @@
 #include "store/context.h"
 #include "store/globals.h"
 #include "store/statements.h"
+#include "store/text.h"
 #include "surveys/create_survey_form.h"
 #include "surveys/surveys_menu.h"
 #include "ui/look.h"
 #include "ui/message_box.h"
 #include "ui/navigation.h"
+#include "ui/screen.h"
 
 #include <QCloseEvent>
 #include <QGroupBox>
@@ -36,8 +38,8 @@ TForm13::TForm13(QWidget* parent) : ui::Screen(parent)
     const QString atLeastEight = tr("* (τουλάχιστον 8 χαρακτήρες)");
     Edit6 = lineEntry(GroupBox1, x, "Edit6", tr("Νέο Password:"), 30, 354, 170, atLeastEight);
     Edit7 = lineEntry(GroupBox1, x, "Edit7", tr("Επιβεβαίωση νέου Password:"), 30, 382, 170, atLeastEight);
-    maskPassword(Edit6);
-    maskPassword(Edit7);
+    ui::maskPassword(Edit6);
+    ui::maskPassword(Edit7);
 
     Button2 = new QPushButton(tr("Κ&αταχώρηση"), GroupBox1);
     Button2->setObjectName(QStringLiteral("Button2"));
@@ -112,12 +114,12 @@ void TForm13::Button1Click() { ui::closeScreen(this); }
 
 void TForm13::Button2Click()
 {
-    const QString title = TrimBlanks(Edit1->text());
-    const QString author = TrimBlanks(Edit2->text());
-    const QString startDate = TrimBlanks(Edit3->text());
-    const QString endDate = TrimBlanks(Edit4->text());
-    const QString password = TrimBlanks(Edit6->text());
-    const QString confirmation = TrimBlanks(Edit7->text());
+    const QString title = store::trimBlanks(Edit1->text());
+    const QString author = store::trimBlanks(Edit2->text());
+    const QString startDate = store::trimBlanks(Edit3->text());
+    const QString endDate = store::trimBlanks(Edit4->text());
+    const QString password = store::trimBlanks(Edit6->text());
+    const QString confirmation = store::trimBlanks(Edit7->text());
     const QString identity = Memo1->toPlainText();
     const QString notes = Memo2->toPlainText();
 

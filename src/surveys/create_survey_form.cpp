@@ -2,11 +2,13 @@
 
 #include "store/context.h"
 #include "store/statements.h"
+#include "store/text.h"
 #include "surveys/survey_key.h"
 #include "surveys/surveys_menu.h"
 #include "ui/look.h"
 #include "ui/message_box.h"
 #include "ui/navigation.h"
+#include "ui/screen.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -14,20 +16,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
-#include <QProxyStyle>
 #include <QPushButton>
 #include <QShowEvent>
-
-QString TrimBlanks(const QString& text)
-{
-    qsizetype first = 0;
-    qsizetype last = text.size();
-    while (first < last && text.at(first).unicode() <= 32)
-        ++first;
-    while (last > first && text.at(last - 1).unicode() <= 32)
-        --last;
-    return text.mid(first, last - first);
-}
 
 bool HasMinLength(int minimum, int length) { return length >= minimum; }
 
@@ -81,28 +71,6 @@ QPlainTextEdit* memoEntry(QWidget* box, int entryLeft, const char* name, const Q
     return memo;
 }
 
-namespace {
-class AsteriskMask : public QProxyStyle
-{
-public:
-    int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
-                  QStyleHintReturn* returnData) const override
-    {
-        if (hint == SH_LineEdit_PasswordCharacter)
-            return '*';
-        return QProxyStyle::styleHint(hint, option, widget, returnData);
-    }
-};
-} // namespace
-
-void maskPassword(QLineEdit* edit)
-{
-    edit->setEchoMode(QLineEdit::Password);
-    auto* style = new AsteriskMask;
-    style->setParent(edit);
-    edit->setStyle(style);
-}
-
 QLabel* requiredNote(QWidget* box, int top)
 {
     return redMark(box, QStringLiteral("RequiredNote"),
@@ -131,8 +99,8 @@ TForm7::TForm7(QWidget* parent) : ui::Screen(parent)
     Edit5 = lineEntry(GroupBox1, x, "Edit5", tr("Username:"), 30, 354, 170, atLeastEight);
     Edit6 = lineEntry(GroupBox1, x, "Edit6", tr("Password:"), 30, 382, 170, atLeastEight);
     Edit7 = lineEntry(GroupBox1, x, "Edit7", tr("Επιβεβαίωση Password:"), 30, 410, 170, atLeastEight);
-    maskPassword(Edit6);
-    maskPassword(Edit7);
+    ui::maskPassword(Edit6);
+    ui::maskPassword(Edit7);
 
     Button2 = new QPushButton(tr("Κ&αταχώρηση"), GroupBox1);
     Button2->setObjectName(QStringLiteral("Button2"));
@@ -192,13 +160,13 @@ void TForm7::Button2Click()
     // A fresh key for every attempt, made before anything is checked.
     const QString key = NewSurveyKey();
 
-    const QString title = TrimBlanks(Edit1->text());
-    const QString author = TrimBlanks(Edit2->text());
-    const QString startDate = TrimBlanks(Edit3->text());
-    const QString endDate = TrimBlanks(Edit4->text());
-    const QString username = TrimBlanks(Edit5->text());
-    const QString password = TrimBlanks(Edit6->text());
-    const QString confirmation = TrimBlanks(Edit7->text());
+    const QString title = store::trimBlanks(Edit1->text());
+    const QString author = store::trimBlanks(Edit2->text());
+    const QString startDate = store::trimBlanks(Edit3->text());
+    const QString endDate = store::trimBlanks(Edit4->text());
+    const QString username = store::trimBlanks(Edit5->text());
+    const QString password = store::trimBlanks(Edit6->text());
+    const QString confirmation = store::trimBlanks(Edit7->text());
     const QString identity = Memo1->toPlainText();
     const QString notes = Memo2->toPlainText();
 

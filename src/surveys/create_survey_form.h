@@ -9,10 +9,6 @@ class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
 
-// Single-line entries lose leading and trailing characters of code 32 or
-// less (blanks, tabs, line breaks and other control characters) before they
-// are checked or stored.
-QString TrimBlanks(const QString& text);
 // True when length is at least minimum.
 bool HasMinLength(int minimum, int length);
 
@@ -26,8 +22,6 @@ QLineEdit* lineEntry(QWidget* box, int entryLeft, const char* name, const QStrin
                      int width, const QString& mark = QString());
 QPlainTextEdit* memoEntry(QWidget* box, int entryLeft, const char* name, const QString& label, int top, int width,
                           int height);
-// Masks a password entry with "*", whatever the style's own mask character.
-void maskPassword(QLineEdit* edit);
 // The red note "* Να συμπληρωθούν υποχρεωτικά" below the entries.
 QLabel* requiredNote(QWidget* box, int top);
 } // namespace surveyform

@@ -113,7 +113,7 @@ SurveyChoiceScreen::SurveyChoiceScreen(const QString& objectName, const QString&
     Edit1 = entry(QStringLiteral("Edit1"), GroupBox2, QRect(100, 32, 215, 22));
     Label12 = caption(QStringLiteral("Label12"), tr("Password:"), GroupBox2, QRect(16, 67, 80, 16));
     Edit2 = entry(QStringLiteral("Edit2"), GroupBox2, QRect(100, 64, 215, 22));
-    Edit2->setEchoMode(QLineEdit::Password);
+    ui::maskPassword(Edit2);
     Button3 = button(QStringLiteral("Button3"), tr("Έλε&γχος"), GroupBox2, QRect(100, 100, 100, 25));
     Button4 = button(QStringLiteral("Button4"), tr("Επιστρο&φή"), GroupBox2, QRect(215, 100, 100, 25));
     GroupBox2->hide();

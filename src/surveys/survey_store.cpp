@@ -75,15 +75,5 @@ DeleteOutcome deleteFreeSurvey(Connection& connection, Command& command, const Q
 
 void setLockDecisionPause(std::function<void()> pause) { lockDecisionPause() = std::move(pause); }
 
-QString trimBlanks(const QString& text)
-{
-    int start = 0;
-    int end = text.size();
-    while (start < end && text.at(start).unicode() <= 32)
-        ++start;
-    while (end > start && text.at(end - 1).unicode() <= 32)
-        --end;
-    return text.mid(start, end - start);
-}
 
 } // namespace store

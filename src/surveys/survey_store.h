@@ -1,6 +1,7 @@
 #pragma once
 
 #include "store/connection.h"
+#include "store/text.h"
 
 #include <QString>
 
@@ -38,9 +39,5 @@ DeleteOutcome deleteFreeSurvey(Connection& connection, Command& command, const Q
 // before anything is written, so that a test can hold the decision open
 // while another process goes for the same survey. Empty by default.
 void setLockDecisionPause(std::function<void()> pause);
-
-// Removes leading and trailing characters of code 32 or less, the way every
-// single-line entry and stored credential is compared.
-QString trimBlanks(const QString& text);
 
 } // namespace store

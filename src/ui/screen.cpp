@@ -2,6 +2,8 @@
 
 #include <QAbstractButton>
 #include <QCoreApplication>
+#include <QLineEdit>
+#include <QProxyStyle>
 #include <QPushButton>
 #include <QShortcut>
 
@@ -52,6 +54,28 @@ void setDefaultButton(QWidget* screen, QAbstractButton* button)
         shortcut->setContext(Qt::WidgetWithChildrenShortcut);
         QObject::connect(shortcut, &QShortcut::activated, button, &QAbstractButton::click);
     }
+}
+
+namespace {
+class AsteriskMask : public QProxyStyle
+{
+public:
+    int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
+                  QStyleHintReturn* returnData) const override
+    {
+        if (hint == SH_LineEdit_PasswordCharacter)
+            return '*';
+        return QProxyStyle::styleHint(hint, option, widget, returnData);
+    }
+};
+} // namespace
+
+void maskPassword(QLineEdit* edit)
+{
+    edit->setEchoMode(QLineEdit::Password);
+    auto* style = new AsteriskMask;
+    style->setParent(edit);
+    edit->setStyle(style);
 }
 
 QPushButton* addHiddenCancelButton(QWidget* screen, const QString& objectName)

@@ -3,6 +3,7 @@
 #include <QWidget>
 
 class QAbstractButton;
+class QLineEdit;
 class QPushButton;
 
 namespace ui {
@@ -31,6 +32,8 @@ void setCancelButton(QWidget* screen, QAbstractButton* button);
 void setDefaultButton(QWidget* screen, QAbstractButton* button);
 // The menus' hidden cancel button "Έξοδος (ESC)": zero size, outside the
 // visible area, and the screen's cancel button.
+// Hides a password entry's text behind '*', whatever the style's own mask.
+void maskPassword(QLineEdit* edit);
 QPushButton* addHiddenCancelButton(QWidget* screen, const QString& objectName = QStringLiteral("Button1"));
 
 } // namespace ui
