@@ -17,6 +17,7 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTextDocumentFragment>
 #include <QTimer>
 
 namespace {
@@ -73,7 +74,7 @@ private slots:
         QTimer::singleShot(0, [&] {
             auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
             QVERIFY(box);
-            seenText = box->text();
+            seenText = QTextDocumentFragment::fromHtml(box->text()).toPlainText();
             seenTitle = box->windowTitle();
             for (QAbstractButton* b : box->buttons())
                 buttons.append(b->text());

@@ -5,6 +5,7 @@
 #include "app/termination.h"
 #include "store/schema.h"
 #include "ui/message_box.h"
+#include "ui/program_icon.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -19,7 +20,8 @@ namespace app {
 namespace {
 int createDatabaseCommand(const char* path)
 {
-    QCoreApplication app(*new int(0), nullptr);
+    static int argc = 0;
+    QCoreApplication app(argc, nullptr);
     QString error;
     if (!store::createDatabase(QString::fromLocal8Bit(path), &error)) {
         QTextStream(stderr) << "polvena: " << error << Qt::endl;
@@ -65,6 +67,7 @@ int windowedRun(int argc, char* argv[])
 
     QApplication application(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("Polvena by Darnholt"));
+    QApplication::setWindowIcon(ui::programIcon());
     MessageLog log;
 
     if (!onlyCopy) {

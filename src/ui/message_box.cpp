@@ -1,6 +1,7 @@
 #include "ui/message_box.h"
 
 #include <QCoreApplication>
+#include <QGridLayout>
 #include <QMessageBox>
 #include <QPushButton>
 
@@ -45,7 +46,12 @@ MessageBox::Answer MessageBox::show(QWidget* parent, Kind kind, const QString& t
     }
 
     QMessageBox box(parent);
-    box.setText(displayText(text));
+    // The texts break their lines where they mean to; the box's own wrapping
+    // at half the screen's width would break them again mid-sentence.
+    box.setTextFormat(Qt::RichText);
+    box.setText(QStringLiteral("<p style=\"white-space:pre\">") +
+                displayText(text).toHtmlEscaped().replace(QLatin1Char('\n'), QLatin1String("<br>")) +
+                QStringLiteral("</p>"));
     switch (kind) {
     case Error:
         box.setIcon(QMessageBox::Critical);
@@ -64,6 +70,10 @@ MessageBox::Answer MessageBox::show(QWidget* parent, Kind kind, const QString& t
         box.setWindowTitle(QCoreApplication::applicationName());
         break;
     }
+    // Wide enough that the window manager can show the whole caption.
+    if (auto* grid = qobject_cast<QGridLayout*>(box.layout()))
+        grid->addItem(new QSpacerItem(300, 0, QSizePolicy::Minimum, QSizePolicy::Fixed), grid->rowCount(), 0, 1,
+                      grid->columnCount());
     if (kind == Confirmation) {
         QPushButton* yes = box.addButton(tr("Ναι"), QMessageBox::YesRole);
         QPushButton* no = box.addButton(tr("Όχι"), QMessageBox::NoRole);

@@ -61,7 +61,6 @@ QMdiSubWindow* showScreen(QWidget* screen)
     sub->setAttribute(Qt::WA_DeleteOnClose);
     sub->setWidget(screen);
     sub->setWindowTitle(screen->windowTitle());
-    sub->setWindowIcon(QIcon());
     mdi->addSubWindow(sub, sub->windowFlags());
     sub->adjustSize();
     sub->setFixedSize(sub->size());
