@@ -9,6 +9,7 @@
 #include "store/statements.h"
 
 #include <QFile>
+#include <QProcess>
 #include <QTest>
 
 #include <sqlite3.h>
@@ -70,6 +71,36 @@ private slots:
         QFile f(db.path());
         QVERIFY(f.open(QIODevice::ReadOnly));
         QCOMPARE(f.readAll(), before);
+    }
+
+    void createDatabaseCommand()
+    {
+        const QString program = qEnvironmentVariable("POLVENA_BIN");
+        if (program.isEmpty())
+            QSKIP("POLVENA_BIN is not set (run through ctest)");
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("data.mdb"));
+        QProcess first;
+        first.start(program, {QStringLiteral("--create-database"), path});
+        QVERIFY(first.waitForFinished(30000));
+        QCOMPARE(first.exitCode(), 0);
+        QVERIFY(first.readAllStandardError().isEmpty());
+        ConnectionString = store::networkConnectionString(path, QString::fromLatin1(store::kDatabasePassword));
+        store::Connection connection;
+        store::Command command(connection);
+        {
+            store::Operation operation(connection);
+            QCOMPARE(operation.wholeNumber(command, QString::fromUtf8(sql::CountAdminPasswords)), 0);
+            operation.execute(command, QString::fromUtf8(sql::InsertAdminPassword), {QStringLiteral("password1")});
+        }
+
+        QProcess again;
+        again.start(program, {QStringLiteral("--create-database"), path});
+        QVERIFY(again.waitForFinished(30000));
+        QVERIFY(again.exitCode() != 0);
+        QVERIFY(!again.readAllStandardError().isEmpty());
+        store::Operation operation(connection);
+        QCOMPARE(operation.wholeNumber(command, QString::fromUtf8(sql::CountAdminPasswords)), 1);
     }
 
     void newRowsReadBackTheirDefaults()
