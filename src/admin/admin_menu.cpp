@@ -67,10 +67,5 @@ void TForm22::Image5Click() { ui::openScreen(this, new TForm16); }
 
 void TForm22::Button1Click() { ui::closeScreen(this); }
 
-void TForm22::FormClose() { ui::openScreen(this, new TForm3); }
+void TForm22::FormClose(QCloseEvent*) { ui::openScreen(this, new TForm3); }
 
-void TForm22::closeEvent(QCloseEvent* event)
-{
-    FormClose();
-    event->accept();
-}

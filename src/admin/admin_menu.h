@@ -22,7 +22,7 @@ public:
     void Image4Click();
     void Image5Click();
     void Button1Click();
-    void FormClose();
+    void FormClose(QCloseEvent* event) override;
 
     // The text of the backup instructions, as shown.
     static QString backupInstructions();
@@ -35,5 +35,4 @@ public:
     QPushButton* Button1;
 
 protected:
-    void closeEvent(QCloseEvent* event) override;
 };

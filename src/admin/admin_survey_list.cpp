@@ -178,14 +178,9 @@ void TForm17::Button22Click()
 
 void TForm17::Button1Click() { ui::closeScreen(this); }
 
-void TForm17::FormClose()
+void TForm17::FormClose(QCloseEvent*)
 {
     ui::openScreen(this, new TForm22);
     ADOConnection1.close();
 }
 
-void TForm17::closeEvent(QCloseEvent* event)
-{
-    FormClose();
-    event->accept();
-}

@@ -26,7 +26,7 @@ public:
     void ShowSelectedSurvey();
     void Button22Click();
     void Button1Click();
-    void FormClose();
+    void FormClose(QCloseEvent* event) override;
 
     // Element 0 stays empty; 1..AdminSurveyCount in the combo box's order.
     QVector<survey_information_struct> AdminSurveyList;
@@ -60,7 +60,6 @@ public:
     store::Query ADOQuery1{ADOConnection1};
 
 protected:
-    void closeEvent(QCloseEvent* event) override;
 
 private:
     void showCount();

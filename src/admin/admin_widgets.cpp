@@ -2,8 +2,10 @@
 
 #include "admin/admin_password_store.h"
 #include "ui/look.h"
+#include "ui/message_box.h"
 #include "ui/screen.h"
 
+#include <QCoreApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -39,6 +41,22 @@ QPushButton* newButton(QWidget* parent, const QString& objectName, const QString
     button->setObjectName(objectName);
     button->setGeometry(geometry);
     return button;
+}
+
+bool loadStoredPasswordOnce(QWidget* screen, store::Connection& connection, store::Command& command,
+                            QString& stored, unsigned char& loaded)
+{
+    if (loaded != 0)
+        return true;
+    try {
+        store::Operation operation(connection);
+        stored = readAdminPassword(operation, command);
+    } catch (const store::DbError&) {
+        ui::MessageBox::error(screen, QCoreApplication::translate("admin", "Παρουσιάστηκε σφάλμα."));
+        return false;
+    }
+    loaded = 1;
+    return true;
 }
 
 } // namespace admin

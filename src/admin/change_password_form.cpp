@@ -44,12 +44,6 @@ void TForm16::FormCreate() { StoredAdminPasswordLoaded = 0; }
 
 void TForm16::FormShow() { Edit1->setFocus(); }
 
-void TForm16::showEvent(QShowEvent* event)
-{
-    ui::Screen::showEvent(event);
-    FormShow();
-}
-
 void TForm16::Button1Click() { ui::closeScreen(this); }
 
 void TForm16::Button2Click()
@@ -70,16 +64,9 @@ void TForm16::Button2Click()
         return;
     }
 
-    if (StoredAdminPasswordLoaded == 0) {
-        try {
-            store::Operation operation(ADOConnection1);
-            StoredAdminPassword = admin::readAdminPassword(operation, ADOCommand1);
-        } catch (const store::DbError&) {
-            ui::MessageBox::error(this, tr("Παρουσιάστηκε σφάλμα."));
-            return;
-        }
-        StoredAdminPasswordLoaded = 1;
-    }
+    if (!admin::loadStoredPasswordOnce(this, ADOConnection1, ADOCommand1, StoredAdminPassword,
+                                       StoredAdminPasswordLoaded))
+        return;
 
     if (store::trimBlanks(StoredAdminPassword) != previous) {
         ui::MessageBox::error(this, tr("Δεν επιτρέπεται η αλλαγή του Password.\rΛανθασμένο περιεχόμενο στο πεδίο "
@@ -103,14 +90,9 @@ void TForm16::Button2Click()
     ui::closeScreen(this);
 }
 
-void TForm16::FormClose()
+void TForm16::FormClose(QCloseEvent*)
 {
     ui::openScreen(this, new TForm22);
     ADOConnection1.close();
 }
 
-void TForm16::closeEvent(QCloseEvent* event)
-{
-    FormClose();
-    event->accept();
-}

@@ -44,12 +44,6 @@ void TForm19::FormCreate() { AdminState = 4; }
 
 void TForm19::FormShow() { Edit1->setFocus(); }
 
-void TForm19::showEvent(QShowEvent* event)
-{
-    ui::Screen::showEvent(event);
-    FormShow();
-}
-
 void TForm19::Button1Click()
 {
     AdminState = 4;
@@ -89,7 +83,7 @@ void TForm19::Button2Click()
     ui::closeScreen(this);
 }
 
-void TForm19::FormClose()
+void TForm19::FormClose(QCloseEvent*)
 {
     ADOConnection1.close();
     if (AdminState == 1)
@@ -98,8 +92,3 @@ void TForm19::FormClose()
         app::terminateApplication();
 }
 
-void TForm19::closeEvent(QCloseEvent* event)
-{
-    FormClose();
-    event->accept();
-}

@@ -16,10 +16,10 @@ public:
     explicit TForm19(QWidget* parent = nullptr);
 
     void FormCreate();
-    void FormShow();
+    void FormShow() override;
     void Button1Click();
     void Button2Click();
-    void FormClose();
+    void FormClose(QCloseEvent* event) override;
 
     QLabel* Label1;
     QLineEdit* Edit1;
@@ -35,6 +35,4 @@ public:
     store::Command ADOCommand1{ADOConnection1};
 
 protected:
-    void showEvent(QShowEvent* event) override;
-    void closeEvent(QCloseEvent* event) override;
 };

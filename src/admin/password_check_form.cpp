@@ -39,28 +39,15 @@ void TForm18::FormCreate()
 
 void TForm18::FormShow() { Edit1->setFocus(); }
 
-void TForm18::showEvent(QShowEvent* event)
-{
-    ui::Screen::showEvent(event);
-    FormShow();
-}
-
 void TForm18::Button1Click() { ui::closeScreen(this); }
 
 void TForm18::Button2Click()
 {
     const QString typed = store::trimBlanks(Edit1->text());
 
-    if (StoredAdminPasswordLoaded == 0) {
-        try {
-            store::Operation operation(ADOConnection1);
-            StoredAdminPassword = admin::readAdminPassword(operation, ADOCommand1);
-        } catch (const store::DbError&) {
-            ui::MessageBox::error(this, tr("Παρουσιάστηκε σφάλμα."));
-            return;
-        }
-        StoredAdminPasswordLoaded = 1;
-    }
+    if (!admin::loadStoredPasswordOnce(this, ADOConnection1, ADOCommand1, StoredAdminPassword,
+                                       StoredAdminPasswordLoaded))
+        return;
 
     if (store::trimBlanks(StoredAdminPassword) != typed) {
         ui::MessageBox::error(this, tr("Λαθνασμένο Password."));
@@ -70,7 +57,7 @@ void TForm18::Button2Click()
     ui::closeScreen(this);
 }
 
-void TForm18::FormClose()
+void TForm18::FormClose(QCloseEvent*)
 {
     ADOConnection1.close();
     if (AdminAccessGranted == 1)
@@ -79,8 +66,3 @@ void TForm18::FormClose()
         ui::openScreen(this, new TForm22);
 }
 
-void TForm18::closeEvent(QCloseEvent* event)
-{
-    FormClose();
-    event->accept();
-}

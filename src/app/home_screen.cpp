@@ -105,4 +105,3 @@ void TForm3::FormClose(QCloseEvent* event)
     app::terminateApplication();
 }
 
-void TForm3::closeEvent(QCloseEvent* event) { FormClose(event); }

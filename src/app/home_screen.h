@@ -37,7 +37,7 @@ public:
     void Image4Click();
     void Image5Click();
     void Image6Click();
-    void FormClose(QCloseEvent* event);
+    void FormClose(QCloseEvent* event) override;
 
     // The help page beside the program, in the current folder.
     static QUrl helpPage();
@@ -45,5 +45,4 @@ public:
     static QUrl webPage();
 
 protected:
-    void closeEvent(QCloseEvent* event) override;
 };

@@ -59,4 +59,3 @@ void TForm21::FormClose(QCloseEvent* event)
     ui::showScreen(new TForm22);
 }
 
-void TForm21::closeEvent(QCloseEvent* event) { FormClose(event); }

@@ -17,8 +17,7 @@ public:
     QPushButton* Button1;
 
     void Button1Click();
-    void FormClose(QCloseEvent* event);
+    void FormClose(QCloseEvent* event) override;
 
 protected:
-    void closeEvent(QCloseEvent* event) override;
 };

@@ -16,7 +16,6 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QShowEvent>
 
 TForm13::TForm13(QWidget* parent) : ui::Screen(parent)
 {
@@ -89,22 +88,9 @@ void TForm13::FormCreate()
     }
 }
 
-void TForm13::showEvent(QShowEvent* event)
-{
-    ui::Screen::showEvent(event);
-    if (!event->spontaneous())
-        FormShow();
-}
-
 void TForm13::FormShow() { Edit1->setFocus(); }
 
-void TForm13::closeEvent(QCloseEvent* event)
-{
-    FormClose();
-    event->accept();
-}
-
-void TForm13::FormClose()
+void TForm13::FormClose(QCloseEvent*)
 {
     ui::showScreen(new TForm6);
     ADOConnection1.close();

@@ -17,8 +17,8 @@ public:
     explicit TForm13(QWidget* parent = nullptr);
 
     void FormCreate();
-    void FormShow();
-    void FormClose();
+    void FormShow() override;
+    void FormClose(QCloseEvent* event) override;
     void Button1Click();
     void Button2Click();
 
@@ -39,6 +39,4 @@ public:
     store::Query ADOQuery1{ADOConnection1};
 
 protected:
-    void showEvent(QShowEvent* event) override;
-    void closeEvent(QCloseEvent* event) override;
 };

@@ -17,7 +17,6 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QShowEvent>
 
 bool HasMinLength(int minimum, int length) { return length >= minimum; }
 
@@ -131,22 +130,9 @@ TForm7::TForm7(QWidget* parent) : ui::Screen(parent)
 
 void TForm7::FormCreate() { QuestionnaireOpened = 0; }
 
-void TForm7::showEvent(QShowEvent* event)
-{
-    ui::Screen::showEvent(event);
-    if (!event->spontaneous())
-        FormShow();
-}
-
 void TForm7::FormShow() { Edit1->setFocus(); }
 
-void TForm7::closeEvent(QCloseEvent* event)
-{
-    FormClose();
-    event->accept();
-}
-
-void TForm7::FormClose()
+void TForm7::FormClose(QCloseEvent*)
 {
     if (QuestionnaireOpened == 0)
         ui::showScreen(new TForm6);

@@ -34,8 +34,8 @@ public:
     explicit TForm7(QWidget* parent = nullptr);
 
     void FormCreate();
-    void FormShow();
-    void FormClose();
+    void FormShow() override;
+    void FormClose(QCloseEvent* event) override;
     void Button1Click();
     void Button2Click();
 
@@ -60,6 +60,4 @@ public:
     store::Command ADOCommand1{ADOConnection1};
 
 protected:
-    void showEvent(QShowEvent* event) override;
-    void closeEvent(QCloseEvent* event) override;
 };

@@ -190,16 +190,10 @@ void SurveyChoiceScreen::Button4Click()
 
 void SurveyChoiceScreen::Button1Click() { ui::closeScreen(this); }
 
-void SurveyChoiceScreen::FormClose()
+void SurveyChoiceScreen::FormClose(QCloseEvent*)
 {
     ui::showScreen(new TForm6);
     ADOConnection1.close();
-}
-
-void SurveyChoiceScreen::closeEvent(QCloseEvent* event)
-{
-    FormClose();
-    event->accept();
 }
 
 const survey_information_struct& SurveyChoiceScreen::chosenSurvey() const

@@ -64,12 +64,11 @@ public:
     virtual void Button3Click() = 0;
     void Button4Click();
     void Button1Click();
-    void FormClose();
+    void FormClose(QCloseEvent* event) override;
 
 protected:
     SurveyChoiceScreen(const QString& objectName, const QString& caption, const QString& button2Caption,
                        QWidget* parent);
-    void closeEvent(QCloseEvent* event) override;
 
     const survey_information_struct& chosenSurvey() const;
     // The chosen survey's credentials are those of the current survey.

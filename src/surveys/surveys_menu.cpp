@@ -15,7 +15,6 @@
 
 #include <QCloseEvent>
 #include <QPushButton>
-#include <QShowEvent>
 
 unsigned char SurveyFound = 0;
 
@@ -92,13 +91,6 @@ void TForm6::FormCreate()
     ADOConnection2.setConnectionString(ConnectionString);
 }
 
-void TForm6::showEvent(QShowEvent* event)
-{
-    ui::Screen::showEvent(event);
-    if (!event->spontaneous())
-        FormShow();
-}
-
 void TForm6::FormShow()
 {
     ShowEntriesForKey();
@@ -108,13 +100,7 @@ void TForm6::FormShow()
         HideSurveyEntries();
 }
 
-void TForm6::closeEvent(QCloseEvent* event)
-{
-    FormClose();
-    event->accept();
-}
-
-void TForm6::FormClose()
+void TForm6::FormClose(QCloseEvent*)
 {
     ui::showScreen(new TForm3);
     ADOConnection1.close();

@@ -24,8 +24,8 @@ public:
     explicit TForm6(QWidget* parent = nullptr);
 
     void FormCreate();
-    void FormShow();
-    void FormClose();
+    void FormShow() override;
+    void FormClose(QCloseEvent* event) override;
     void Image1Click();
     void Image2Click();
     void Image3Click();
@@ -60,8 +60,6 @@ public:
     store::Command ADOCommand2{ADOConnection2};
 
 protected:
-    void showEvent(QShowEvent* event) override;
-    void closeEvent(QCloseEvent* event) override;
 
 private:
     // The guard of the entries that need the current survey: opens the

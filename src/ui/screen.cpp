@@ -1,6 +1,7 @@
 #include "ui/screen.h"
 
 #include <QAbstractButton>
+#include <QCloseEvent>
 #include <QCoreApplication>
 #include <QLineEdit>
 #include <QProxyStyle>
@@ -17,6 +18,17 @@ QFont screenFont()
 }
 
 Screen::Screen(QWidget* parent) : QWidget(parent) { setFont(screenFont()); }
+
+void Screen::FormClose(QCloseEvent* event) { event->accept(); }
+
+void Screen::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (!event->spontaneous())
+        FormShow();
+}
+
+void Screen::closeEvent(QCloseEvent* event) { FormClose(event); }
 
 void Screen::setupScreen(const QString& objectName, const QString& caption, const QSize& clientSize,
                          const QColor& background, bool withCloseBox)

@@ -16,7 +16,16 @@ class Screen : public QWidget
 public:
     explicit Screen(QWidget* parent = nullptr);
 
+    // The screen's show handler, run each time the program shows it (not
+    // when the window system merely uncovers it).
+    virtual void FormShow() {}
+    // The screen's close handler, run however the screen closes: its own
+    // buttons, Esc or the close box. Ignoring the event keeps it open.
+    virtual void FormClose(QCloseEvent* event);
+
 protected:
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
     // caption: the child window's title. withCloseBox: whether the frame has
     // a close box; otherwise it has no system buttons at all.
     void setupScreen(const QString& objectName, const QString& caption, const QSize& clientSize,
