@@ -33,6 +33,4 @@ public:
     ui::PictureButton* Image4;
     ui::PictureButton* Image2;
     QPushButton* Button1;
-
-protected:
 };

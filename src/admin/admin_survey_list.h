@@ -59,8 +59,6 @@ public:
     store::Command ADOCommand1{ADOConnection1};
     store::Query ADOQuery1{ADOConnection1};
 
-protected:
-
 private:
     void showCount();
 };

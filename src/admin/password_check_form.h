@@ -35,6 +35,4 @@ public:
 
     store::Connection ADOConnection1;
     store::Command ADOCommand1{ADOConnection1};
-
-protected:
 };

@@ -43,6 +43,4 @@ public:
     static QUrl helpPage();
     // The web page drawn on Image5.
     static QUrl webPage();
-
-protected:
 };

@@ -18,6 +18,4 @@ public:
 
     void Button1Click();
     void FormClose(QCloseEvent* event) override;
-
-protected:
 };

@@ -37,6 +37,4 @@ public:
     store::Connection ADOConnection1;
     store::Command ADOCommand1{ADOConnection1};
     store::Query ADOQuery1{ADOConnection1};
-
-protected:
 };

@@ -58,6 +58,4 @@ public:
 
     store::Connection ADOConnection1;
     store::Command ADOCommand1{ADOConnection1};
-
-protected:
 };

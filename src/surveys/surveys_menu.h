@@ -59,8 +59,6 @@ public:
     store::Connection ADOConnection2;
     store::Command ADOCommand2{ADOConnection2};
 
-protected:
-
 private:
     // The guard of the entries that need the current survey: opens the
     // screen makeScreen gives (none while that screen does not exist yet)
