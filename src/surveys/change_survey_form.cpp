@@ -19,8 +19,8 @@
 
 TForm13::TForm13(QWidget* parent) : ui::Screen(parent)
 {
-    setupScreen(QStringLiteral("TForm13"), tr("Αλλαγή βασικών στοιχείων έρευνας"), QSize(568, 536),
-                look::kSkyBlue, true);
+    setupScreen(QStringLiteral("TForm13"), tr("Αλλαγή βασικών στοιχείων έρευνας"), QSize(568, 536), look::kSkyBlue,
+                true);
 
     GroupBox1 = new QGroupBox(tr("Βασικά στοιχεία της έρευνας"), this);
     GroupBox1->setObjectName(QStringLiteral("GroupBox1"));
@@ -116,9 +116,10 @@ void TForm13::Button2Click()
             valid = false;
         }
     };
-    check(HasMinLength(1, title.size()), tr("To πεδίο \"Θέμα\" πρέπει να συμπληρωθεί υποχρεωτικά."));
-    check(HasMinLength(1, author.size()), tr("Το πεδίο \"Υπεύθυνος\" πρέπει να συμπληρωθεί υποχρεωτικά."));
-    check(HasMinLength(8, password.size()),
+    check(HasMinLength(1, store::characterCount(title)), tr("To πεδίο \"Θέμα\" πρέπει να συμπληρωθεί υποχρεωτικά."));
+    check(HasMinLength(1, store::characterCount(author)),
+          tr("Το πεδίο \"Υπεύθυνος\" πρέπει να συμπληρωθεί υποχρεωτικά."));
+    check(HasMinLength(8, store::characterCount(password)),
           tr("Το πεδίο \"Νέο Password\" πρέπει να συμπληρωθεί με τουλάχιστον 8 χαρακτήρες."));
     check(password == confirmation, tr("Τα πεδία \"Νέο Password\" και \"Επιβεβαίωση νέου Password\" πρέπει να "
                                        "έχουν το ίδιο περιεχόμενο."));

@@ -20,9 +20,11 @@
 
 bool HasMinLength(int minimum, int length) { return length >= minimum; }
 
-namespace surveyform {
+namespace surveyform
+{
 
-namespace {
+namespace
+{
 QLabel* makeLabel(QWidget* box, const QString& name, const QString& text, int left, int top, int height)
 {
     auto* caption = new QLabel(text, box);
@@ -164,11 +166,12 @@ void TForm7::Button2Click()
             valid = false;
         }
     };
-    check(HasMinLength(1, title.size()), tr("To πεδίο \"Θέμα\" πρέπει να συμπληρωθεί υποχρεωτικά."));
-    check(HasMinLength(1, author.size()), tr("Το πεδίο \"Υπεύθυνος\" πρέπει να συμπληρωθεί υποχρεωτικά."));
-    check(HasMinLength(8, username.size()),
+    check(HasMinLength(1, store::characterCount(title)), tr("To πεδίο \"Θέμα\" πρέπει να συμπληρωθεί υποχρεωτικά."));
+    check(HasMinLength(1, store::characterCount(author)),
+          tr("Το πεδίο \"Υπεύθυνος\" πρέπει να συμπληρωθεί υποχρεωτικά."));
+    check(HasMinLength(8, store::characterCount(username)),
           tr("Το πεδίο \"Username\" πρέπει να συμπληρωθεί με τουλάχιστον 8 χαρακτήρες."));
-    check(HasMinLength(8, password.size()),
+    check(HasMinLength(8, store::characterCount(password)),
           tr("Το πεδίο \"Password\" πρέπει να συμπληρωθεί με τουλάχιστον 8 χαρακτήρες."));
     check(password == confirmation,
           tr("Τα πεδία \"Password\" και \"Επιβεβαίωση Password\" πρέπει να έχουν το ίδιο περιεχόμενο."));
@@ -185,8 +188,7 @@ void TForm7::Button2Click()
         // computer can store the same title in between, and a failed insert
         // leaves the previous survey's lock as it was.
         op.beginImmediate();
-        const qint64 sameTitle =
-            op.wholeNumber(ADOCommand1, QString::fromUtf8(sql::CountSurveysByTitle), {title});
+        const qint64 sameTitle = op.wholeNumber(ADOCommand1, QString::fromUtf8(sql::CountSurveysByTitle), {title});
         if (sameTitle != 0) {
             outcome = Outcome::TitleTaken;
         } else {
