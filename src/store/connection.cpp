@@ -403,27 +403,30 @@ Operation::~Operation()
     m_connection.close();
 }
 
-int Operation::execute(Command& command, const QString& statement, const QStringList& parameters)
+namespace {
+void bind(Command& command, const QString& statement, const QStringList& parameters)
 {
     command.setCommandText(statement);
     for (int i = 0; i < parameters.size(); ++i)
         command.setParameter(i, parameters.at(i));
+}
+} // namespace
+
+int Operation::execute(Command& command, const QString& statement, const QStringList& parameters)
+{
+    bind(command, statement, parameters);
     return command.execute();
 }
 
 qint64 Operation::wholeNumber(Command& command, const QString& statement, const QStringList& parameters)
 {
-    command.setCommandText(statement);
-    for (int i = 0; i < parameters.size(); ++i)
-        command.setParameter(i, parameters.at(i));
+    bind(command, statement, parameters);
     return toWholeNumber(command.executeScalar());
 }
 
 QString Operation::text(Command& command, const QString& statement, const QStringList& parameters)
 {
-    command.setCommandText(statement);
-    for (int i = 0; i < parameters.size(); ++i)
-        command.setParameter(i, parameters.at(i));
+    bind(command, statement, parameters);
     return toText(command.executeScalar());
 }
 

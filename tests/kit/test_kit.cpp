@@ -35,13 +35,10 @@ int TempDatabase::exec(const QString& statement, const QStringList& parameters)
 
 QVariant TempDatabase::value(const QString& statement, const QStringList& parameters)
 {
-    store::Connection connection;
-    store::Command command(connection);
-    store::Operation operation(connection, store::networkConnectionString(path(), store::kDatabasePassword));
-    command.setCommandText(statement);
-    for (int i = 0; i < parameters.size(); ++i)
-        command.setParameter(i, parameters.at(i));
-    return command.executeScalar();
+    const QList<QVariantList> result = rows(statement, parameters);
+    if (result.isEmpty() || result.constFirst().isEmpty())
+        throw store::DbError(QStringLiteral("The statement returned no row."));
+    return result.constFirst().constFirst();
 }
 
 QList<QVariantList> TempDatabase::rows(const QString& statement, const QStringList& parameters)
