@@ -2,8 +2,10 @@
 
 #include "store/globals.h"
 #include "store/schema.h"
+#include "store/text.h"
 
 #include <QCollator>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QLocale>
 #include <QSqlDriver>
@@ -19,12 +21,92 @@
 
 namespace store {
 
-DbError::DbError(const QString& text) : std::runtime_error(text.toStdString()), m_text(text) {}
+DbError::DbError(const QString& text, Kind kind)
+    : std::runtime_error(text.toStdString()), m_text(text), m_kind(kind)
+{
+}
 
 namespace {
 
 constexpr char kJetProvider[] = "Microsoft.Jet.OLEDB.4.0";
-constexpr int kBusyTimeoutMs = 60000;
+
+struct BusyState {
+    int timeoutMs = 60000;
+    std::function<void(bool)> observer;
+    bool waiting = false;
+    QElapsedTimer clock;
+};
+
+BusyState& busy()
+{
+    static BusyState state;
+    return state;
+}
+
+// Waits in short steps instead of one long sleep inside the engine, so that
+// the window is repainted and tells the user what it waits for.
+int busyHandler(void*, int attempt)
+{
+    BusyState& b = busy();
+    if (attempt == 0 || !b.clock.isValid())
+        b.clock.start();
+    if (b.clock.elapsed() >= b.timeoutMs)
+        return 0;
+    b.waiting = true;
+    if (b.observer)
+        b.observer(true);
+    const qint64 left = b.timeoutMs - b.clock.elapsed();
+    sqlite3_sleep(static_cast<int>(qBound<qint64>(qint64(1), left, qint64(20))));
+    return 1;
+}
+
+// Ends the wait's signal once the statement that waited has gone on.
+struct WaitScope {
+    ~WaitScope()
+    {
+        BusyState& b = busy();
+        if (b.waiting) {
+            b.waiting = false;
+            b.clock.invalidate();
+            if (b.observer)
+                b.observer(false);
+        }
+    }
+};
+
+DbError::Kind kindOfCode(int code)
+{
+    switch (code & 0xff) {
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+        return DbError::Busy;
+    case SQLITE_READONLY:
+    case SQLITE_PERM:
+    case SQLITE_AUTH:
+        return DbError::ReadOnly;
+    case SQLITE_FULL:
+        return DbError::DiskFull;
+    case SQLITE_CANTOPEN:
+        return DbError::Missing;
+    case SQLITE_NOTADB:
+    case SQLITE_CORRUPT:
+        return DbError::NotOurs;
+    default:
+        return DbError::Other;
+    }
+}
+
+DbError sqliteError(sqlite3* db)
+{
+    return DbError(QString::fromUtf8(sqlite3_errmsg(db)), kindOfCode(sqlite3_extended_errcode(db)));
+}
+
+DbError queryError(const QSqlError& error)
+{
+    bool ok = false;
+    const int code = error.nativeErrorCode().toInt(&ok);
+    return DbError(error.text(), ok ? kindOfCode(code) : DbError::Other);
+}
 
 // Titles compare without regard to case, Greek included, and sort in Greek
 // alphabetical order; SQLite's own NOCASE folds ASCII letters only.
@@ -57,7 +139,6 @@ sqlite3* sqliteHandle(QSqlDatabase& db)
     return *static_cast<sqlite3* const*>(handle.data());
 }
 
-QString sqliteMessage(sqlite3* db) { return QString::fromUtf8(sqlite3_errmsg(db)); }
 
 int countMarkers(const QString& text)
 {
@@ -78,8 +159,13 @@ int countMarkers(const QString& text)
 
 void bindAll(QSqlQuery& query, const QStringList& parameters)
 {
-    for (int i = 0; i < parameters.size(); ++i)
+    for (int i = 0; i < parameters.size(); ++i) {
+        // Half a character would be written as bytes that are not UTF-8 and
+        // read back as something else.
+        if (hasBrokenCharacter(parameters.at(i)))
+            throw DbError(QStringLiteral("Parameter %1 holds half a character.").arg(i + 1), DbError::BrokenText);
         query.bindValue(i, parameters.at(i).isNull() ? QString(QLatin1String("")) : parameters.at(i));
+    }
 }
 
 QSqlQuery prepared(Connection& connection, const QString& text, const QStringList& parameters)
@@ -88,15 +174,20 @@ QSqlQuery prepared(Connection& connection, const QString& text, const QStringLis
         throw DbError(QStringLiteral("The connection is not open."));
     QSqlQuery query(connection.database());
     query.setForwardOnly(true);
+    WaitScope wait;
     if (!query.prepare(text))
-        throw DbError(query.lastError().text());
+        throw queryError(query.lastError());
     bindAll(query, parameters);
     if (!query.exec())
-        throw DbError(query.lastError().text());
+        throw queryError(query.lastError());
     return query;
 }
 
 } // namespace
+
+void setBusyTimeout(int milliseconds) { busy().timeoutMs = qMax(0, milliseconds); }
+int busyTimeout() { return busy().timeoutMs; }
+void setBusyObserver(std::function<void(bool)> observer) { busy().observer = std::move(observer); }
 
 ConnectionTarget parseConnectionString(const QString& connectionString)
 {
@@ -138,7 +229,7 @@ Connection::Connection()
     static std::atomic<quint64> counter{0};
     m_name = QStringLiteral("polvena-%1").arg(++counter);
     m_db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_name);
-    m_db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_URI;QSQLITE_BUSY_TIMEOUT=%1").arg(kBusyTimeoutMs));
+    m_db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_URI;QSQLITE_BUSY_TIMEOUT=%1").arg(busy().timeoutMs));
 }
 
 Connection::~Connection()
@@ -167,9 +258,9 @@ void Connection::open()
     url.setQuery(QStringLiteral("mode=rw"));
     m_db.setDatabaseName(url.toString(QUrl::FullyEncoded));
     if (!m_db.open()) {
-        const QString text = m_db.lastError().text();
+        const DbError error = queryError(m_db.lastError());
         m_db.close();
-        throw DbError(text);
+        throw error;
     }
 
     sqlite3* db = sqliteHandle(m_db);
@@ -180,36 +271,38 @@ void Connection::open()
         // could make the engine do.
         sqlite3_db_config(db, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
         sqlite3_db_config(db, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
-        sqlite3_busy_timeout(db, kBusyTimeoutMs);
+        sqlite3_busy_handler(db, busyHandler, nullptr);
+        WaitScope wait;
         if (sqlite3_create_collation_v2(db, "NOCASE", SQLITE_UTF8, greekCollator(), greekNoCase,
                                         nullptr) != SQLITE_OK)
-            throw DbError(sqliteMessage(db));
+            throw sqliteError(db);
 
         sqlite3_stmt* statement = nullptr;
         if (sqlite3_prepare_v2(db, "SELECT * FROM pragma_application_id, pragma_user_version", -1, &statement,
                                nullptr) != SQLITE_OK)
-            throw DbError(sqliteMessage(db));
+            throw sqliteError(db);
         const int step = sqlite3_step(statement);
         const int applicationId = step == SQLITE_ROW ? sqlite3_column_int(statement, 0) : 0;
         const int schemaVersion = step == SQLITE_ROW ? sqlite3_column_int(statement, 1) : 0;
         sqlite3_finalize(statement);
         if (step != SQLITE_ROW)
-            throw DbError(sqliteMessage(db));
+            throw sqliteError(db);
         if (applicationId != kApplicationId)
-            throw DbError(QStringLiteral("The file is not a Polvena database."));
+            throw DbError(QStringLiteral("The file is not a Polvena database."), DbError::NotOurs);
         // A file already changed by a newer program may hold what this one
         // would misread.
         if (schemaVersion > kSchemaVersion)
-            throw DbError(QStringLiteral("The file was made by a newer version of the program."));
+            throw DbError(QStringLiteral("The file was made by a newer version of the program."), DbError::Newer);
 
         // WAL does not work on network shares; DELETE is also what the file
         // was made with, so this normally writes nothing.
         char* message = nullptr;
         if (sqlite3_exec(db, "PRAGMA foreign_keys=ON;PRAGMA journal_mode=DELETE", nullptr, nullptr, &message) !=
             SQLITE_OK) {
-            const QString text = QString::fromUtf8(message ? message : "PRAGMA failed");
+            const DbError error(QString::fromUtf8(message ? message : "PRAGMA failed"),
+                                kindOfCode(sqlite3_extended_errcode(db)));
             sqlite3_free(message);
-            throw DbError(text);
+            throw error;
         }
     } catch (...) {
         m_db.close();
@@ -315,7 +408,7 @@ void Query::open()
         rows.append(std::move(row));
     }
     if (query.lastError().isValid())
-        throw DbError(query.lastError().text());
+        throw queryError(query.lastError());
     m_fieldNames = names;
     m_rows = std::move(rows);
     m_row = 0;
@@ -451,10 +544,12 @@ void Operation::runPlain(const char* statement)
     if (!db)
         throw DbError(QStringLiteral("The connection is not open."));
     char* message = nullptr;
+    WaitScope wait;
     if (sqlite3_exec(db, statement, nullptr, nullptr, &message) != SQLITE_OK) {
-        const QString text = QString::fromUtf8(message ? message : sqlite3_errmsg(db));
+        const DbError error(QString::fromUtf8(message ? message : sqlite3_errmsg(db)),
+                            kindOfCode(sqlite3_extended_errcode(db)));
         sqlite3_free(message);
-        throw DbError(text);
+        throw error;
     }
 }
 

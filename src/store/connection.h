@@ -6,6 +6,7 @@
 #include <QVariant>
 #include <QVector>
 
+#include <functional>
 #include <stdexcept>
 
 namespace store {
@@ -15,12 +16,36 @@ namespace store {
 class DbError : public std::runtime_error
 {
 public:
-    explicit DbError(const QString& text);
+    // What went wrong, as far as a screen needs to tell it apart.
+    enum Kind {
+        Other,
+        Busy,          // another computer held the file for the whole wait
+        ReadOnly,      // the file or its folder cannot be written
+        DiskFull,      // no room left for the file or its journal
+        Missing,       // the file cannot be opened
+        NotOurs,       // not a database of this program
+        Newer,         // made by a newer version of the program
+        BrokenText,    // a value holds half a character
+    };
+    explicit DbError(const QString& text, Kind kind = Other);
     QString text() const { return m_text; }
+    Kind kind() const { return m_kind; }
+    bool isBusy() const { return m_kind == Busy; }
 
 private:
     QString m_text;
+    Kind m_kind;
 };
+
+// How long a statement waits for a file held by another computer before it
+// fails as busy (60 s unless a test shortens it).
+void setBusyTimeout(int milliseconds);
+int busyTimeout();
+// Called on the interface thread while a statement waits for the file:
+// waiting true at the start and at every step of the wait (the observer may
+// repaint the window meanwhile), false once the statement goes on or gives
+// up. The screens' layer sets it; without one the wait is silent.
+void setBusyObserver(std::function<void(bool waiting)> observer);
 
 // What the connection string says, read once per open.
 struct ConnectionTarget {

@@ -13,4 +13,21 @@ QString trimBlanks(const QString& text);
 // character outside the basic plane, is one).
 int characterCount(const QString& text);
 
+// Characters a person can see: Unicode white space (no-break spaces
+// included) and zero-width characters do not count. Required fields and
+// minimum lengths are judged by this.
+int visibleCharacterCount(const QString& text);
+
+// The first `limit` characters of text, never ending in half a character.
+QString limitCharacters(const QString& text, int limit);
+
+// Text without control characters (tab, escape, delete, C1 controls) and
+// without halves of characters. For one-line entries, where such a
+// character can only be a slip or a paste.
+QString dropControlCharacters(const QString& text);
+
+// True when the text holds half of a character (a lone UTF-16 surrogate),
+// which cannot be stored as UTF-8.
+bool hasBrokenCharacter(const QString& text);
+
 } // namespace store

@@ -1,5 +1,6 @@
 #include "ui/navigation.h"
 
+#include "ui/failure.h"
 #include "ui/look.h"
 
 #include <QMdiSubWindow>
@@ -37,7 +38,12 @@ void MdiArea::resizeEvent(QResizeEvent* event)
         centre(window);
 }
 
-void setMdiArea(MdiArea* mdi) { area() = mdi; }
+void setMdiArea(MdiArea* mdi)
+{
+    area() = mdi;
+    if (mdi)
+        installBusyIndicator();
+}
 MdiArea* mdiArea() { return area(); }
 
 QMdiSubWindow* subWindowOf(QWidget* screen)

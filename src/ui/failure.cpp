@@ -1,0 +1,113 @@
+#include "ui/failure.h"
+
+#include "ui/message_box.h"
+#include "ui/navigation.h"
+#include "ui/widgets.h"
+
+#include <QApplication>
+#include <QCoreApplication>
+#include <QMainWindow>
+#include <QPointer>
+#include <QStatusBar>
+
+#include <cstdio>
+
+namespace ui {
+
+namespace {
+QString tr(const char* text) { return QCoreApplication::translate("Failure", text); }
+
+const char* kindName(store::DbError::Kind kind)
+{
+    switch (kind) {
+    case store::DbError::Busy:
+        return "busy";
+    case store::DbError::ReadOnly:
+        return "read-only";
+    case store::DbError::DiskFull:
+        return "disk full";
+    case store::DbError::Missing:
+        return "cannot open";
+    case store::DbError::NotOurs:
+        return "not a database of this program";
+    case store::DbError::Newer:
+        return "newer version";
+    case store::DbError::BrokenText:
+        return "broken text";
+    case store::DbError::Other:
+        break;
+    }
+    return "error";
+}
+} // namespace
+
+QString busyMessage()
+{
+    return tr("Η βάση δεδομένων χρησιμοποιείται αυτή τη στιγμή από άλλον υπολογιστή.\r"
+              "Η εργασία δεν έχει πραγματοποιηθεί. Δοκιμάστε ξανά σε λίγο.");
+}
+
+QString busyStatusText()
+{
+    return tr("Αναμονή: η βάση δεδομένων χρησιμοποιείται από άλλον υπολογιστή...");
+}
+
+void logFailure(const QString& operation, const store::DbError& error)
+{
+    const QByteArray line = QStringLiteral("polvena: %1: %2 (%3)\n")
+                                .arg(operation, error.text(), QString::fromLatin1(kindName(error.kind())))
+                                .toLocal8Bit();
+    std::fputs(line.constData(), stderr);
+    std::fflush(stderr);
+}
+
+void reportFailure(QWidget* parent, const QString& operation, const store::DbError& error, const QString& message)
+{
+    logFailure(operation, error);
+    MessageBox::error(parent, error.isBusy() ? busyMessage() : message);
+}
+
+namespace {
+QLabel* busyPanel()
+{
+    MdiArea* area = mdiArea();
+    auto* window = area ? qobject_cast<QMainWindow*>(area->window()) : nullptr;
+    if (!window)
+        return nullptr;
+    QStatusBar* bar = window->statusBar();
+    auto* panel = bar->findChild<QLabel*>(QStringLiteral("BusyPanel"));
+    if (!panel) {
+        panel = new Label(bar);
+        panel->setObjectName(QStringLiteral("BusyPanel"));
+        bar->addPermanentWidget(panel);
+        panel->hide();
+    }
+    return panel;
+}
+
+void busyChanged(bool waiting)
+{
+    static bool shown = false;
+    if (waiting && !shown) {
+        shown = true;
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        if (QLabel* panel = busyPanel()) {
+            panel->setText(busyStatusText());
+            panel->show();
+        }
+    } else if (!waiting && shown) {
+        shown = false;
+        QApplication::restoreOverrideCursor();
+        if (QLabel* panel = busyPanel()) {
+            panel->clear();
+            panel->hide();
+        }
+    }
+    // Repaint and keep the clock going; clicks and keys wait for the end.
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents, 10);
+}
+} // namespace
+
+void installBusyIndicator() { store::setBusyObserver(busyChanged); }
+
+} // namespace ui
