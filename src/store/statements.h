@@ -6,7 +6,8 @@
 // letter for letter as the program has always sent them; the only dialect
 // change is TOP 1 written as LIMIT 1, and the answer lists sorted with the
 // Greek collation because answer texts themselves compare exactly.
-namespace sql {
+namespace sql
+{
 
 // SURVEYS
 inline constexpr char CountSurveysByTitle[] = "SELECT COUNT(*) AS SYNOLO FROM SURVEYS WHERE [TITLE]=?";
@@ -83,6 +84,9 @@ inline constexpr char CountAdminPasswords[] = "SELECT COUNT(*) AS SYNOLO FROM [P
 inline constexpr char InsertAdminPassword[] = "insert into [PASSWORD]([PASSWORD]) values(?)";
 inline constexpr char SelectAdminPassword[] = "SELECT [PASSWORD] FROM [PASSWORD]";
 inline constexpr char UpdateAdminPassword[] = "UPDATE [PASSWORD] SET [PASSWORD]=?";
+// Replaces a password kept in plain text by its digest, only while the row
+// still holds what was read: a password changed meanwhile elsewhere stays.
+inline constexpr char ConvertAdminPassword[] = "UPDATE [PASSWORD] SET [PASSWORD]=? WHERE [PASSWORD]=?";
 
 // The results screen and the report build these two by joining texts. The
 // key is quoted as an SQL literal (quotes doubled) and the number must be a

@@ -8,6 +8,7 @@
 #include "surveys/create_survey_form.h"
 #include "surveys/delete_survey_form.h"
 #include "surveys/select_survey_form.h"
+#include "ui/failure.h"
 #include "ui/look.h"
 #include "ui/message_box.h"
 #include "ui/navigation.h"
@@ -18,7 +19,8 @@
 
 unsigned char SurveyFound = 0;
 
-namespace {
+namespace
+{
 const QColor kSurveyColour(70, 130, 180);
 const QColor kChangeColour(95, 158, 160);
 const QColor kQuestionnaireColour(218, 165, 32);
@@ -44,8 +46,8 @@ TForm6::TForm6(QWidget* parent) : ui::Screen(parent)
     Image2 = entry(this, "Image2", tr("Δημιουργία νέας έρευνας"), kSurveyColour, {left, row(1), width, height});
     Image3 = entry(this, "Image3", tr("Επιλογή έρευνας"), kSurveyColour, {right, row(1), width, height});
     Image5 = entry(this, "Image5", tr("Διαγραφή έρευνας"), kChangeColour, {left, row(2), width, height});
-    Image4 = entry(this, "Image4", tr("Αλλαγή βασικών στοιχείων έρευνας"), kChangeColour,
-                   {right, row(2), width, height});
+    Image4 =
+        entry(this, "Image4", tr("Αλλαγή βασικών στοιχείων έρευνας"), kChangeColour, {right, row(2), width, height});
     // The editor and the re-enabling entry share one place; the
     // questionnaire's state decides which of the two is offered.
     Image6 = entry(this, "Image6", tr("Επεξεργασία του ερωτηματολογίου"), kQuestionnaireColour,
@@ -111,18 +113,41 @@ void TForm6::CheckCurrentSurvey()
 {
     try {
         store::Operation op(ADOConnection2);
-        const qint64 count =
-            op.wholeNumber(ADOCommand2, QString::fromUtf8(sql::CountSurveysByKey), {CurrentKey});
+        const qint64 count = op.wholeNumber(ADOCommand2, QString::fromUtf8(sql::CountSurveysByKey), {CurrentKey});
         // HASH_KEY is unique, so this is 0 or 1; never let a larger count
         // wrap round to "not found".
         SurveyFound = static_cast<unsigned char>(count > 255 ? 255 : count);
-    } catch (const store::DbError&) {
+    } catch (const store::DbError& error) {
         // A check that cannot be made counts as a missing survey.
+        ui::logFailure(QStringLiteral("check current survey"), error);
         SurveyFound = 0;
     }
 }
 
+void TForm6::keepFocusOnEntries(QWidget* focusedBefore)
+{
+    // An entry that hides itself while it has the focus would hand it down
+    // the row to "Επιστροφή", and the next Enter would leave the menu.
+    if (!focusedBefore || !focusedBefore->isHidden())
+        return;
+    for (QWidget* entry : {static_cast<QWidget*>(Image2), static_cast<QWidget*>(Image3), static_cast<QWidget*>(Image5),
+                           static_cast<QWidget*>(Image4), static_cast<QWidget*>(Image6), static_cast<QWidget*>(Image9),
+                           static_cast<QWidget*>(Image8), static_cast<QWidget*>(Image7)}) {
+        if (!entry->isHidden()) {
+            entry->setFocus();
+            return;
+        }
+    }
+}
+
 void TForm6::ShowEntriesForKey()
+{
+    QWidget* focusedBefore = focusWidget();
+    showEntriesForKey();
+    keepFocusOnEntries(focusedBefore);
+}
+
+void TForm6::showEntriesForKey()
 {
     if (CurrentKey.isEmpty()) {
         Image6->hide();
@@ -140,6 +165,13 @@ void TForm6::ShowEntriesForKey()
 
 void TForm6::ShowEntriesForState()
 {
+    QWidget* focusedBefore = focusWidget();
+    showEntriesForState();
+    keepFocusOnEntries(focusedBefore);
+}
+
+void TForm6::showEntriesForState()
+{
     if (CurrentState == QLatin1String("1")) {
         Image6->show();
         Image9->hide();
@@ -155,11 +187,13 @@ void TForm6::ShowEntriesForState()
 
 void TForm6::HideSurveyEntries()
 {
+    QWidget* focusedBefore = focusWidget();
     Image4->hide();
     Image9->hide();
     Image8->hide();
     Image7->hide();
     Image6->hide();
+    keepFocusOnEntries(focusedBefore);
 }
 
 void TForm6::openGuarded(const std::function<QWidget*()>& makeScreen)
@@ -214,6 +248,7 @@ void TForm6::Image9Click()
 
     enum class Outcome { Reopened, Answered, Vanished, CountFailed, UpdateFailed };
     Outcome outcome = Outcome::CountFailed;
+    store::DbError failure(QString{});
     try {
         store::Operation op(ADOConnection1);
         // The count and the update go together, so that an interview
@@ -234,8 +269,9 @@ void TForm6::Image9Click()
             op.commit();
             outcome = changed == 0 ? Outcome::Vanished : Outcome::Reopened;
         }
-    } catch (const store::DbError&) {
+    } catch (const store::DbError& error) {
         // The operation has closed the connection and dropped the statement.
+        failure = error;
     }
 
     switch (outcome) {
@@ -252,11 +288,13 @@ void TForm6::Image9Click()
         HideSurveyEntries();
         break;
     case Outcome::CountFailed:
-        ui::MessageBox::error(this, tr("Παρουσιάστηκε σφάλμα."));
+        ui::reportFailure(this, QStringLiteral("re-enable questionnaire editing: count"), failure,
+                          tr("Παρουσιάστηκε σφάλμα."));
         break;
     case Outcome::UpdateFailed:
         CurrentState = QStringLiteral("2");
-        ui::MessageBox::error(this, tr("Παρουσιάστηκε σφάλμα."));
+        ui::reportFailure(this, QStringLiteral("re-enable questionnaire editing"), failure,
+                          tr("Παρουσιάστηκε σφάλμα."));
         break;
     }
 }

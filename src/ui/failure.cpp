@@ -12,9 +12,11 @@
 
 #include <cstdio>
 
-namespace ui {
+namespace ui
+{
 
-namespace {
+namespace
+{
 QString tr(const char* text) { return QCoreApplication::translate("Failure", text); }
 
 const char* kindName(store::DbError::Kind kind)
@@ -47,10 +49,7 @@ QString busyMessage()
               "Η εργασία δεν έχει πραγματοποιηθεί. Δοκιμάστε ξανά σε λίγο.");
 }
 
-QString busyStatusText()
-{
-    return tr("Αναμονή: η βάση δεδομένων χρησιμοποιείται από άλλον υπολογιστή...");
-}
+QString busyStatusText() { return tr("Αναμονή: η βάση δεδομένων χρησιμοποιείται από άλλον υπολογιστή..."); }
 
 void logFailure(const QString& operation, const store::DbError& error)
 {
@@ -67,7 +66,8 @@ void reportFailure(QWidget* parent, const QString& operation, const store::DbErr
     MessageBox::error(parent, error.isBusy() ? busyMessage() : message);
 }
 
-namespace {
+namespace
+{
 QLabel* busyPanel()
 {
     MdiArea* area = mdiArea();
