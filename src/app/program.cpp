@@ -6,6 +6,7 @@
 #include "store/schema.h"
 #include "ui/message_box.h"
 #include "ui/program_icon.h"
+#include "ui/translation.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -15,9 +16,11 @@
 #include <cstdio>
 #include <cstring>
 
-namespace app {
+namespace app
+{
 
-namespace {
+namespace
+{
 int createDatabaseCommand(const char* path)
 {
     static int argc = 0;
@@ -66,6 +69,7 @@ int windowedRun(int argc, char* argv[])
     const bool onlyCopy = instance.acquire();
 
     QApplication application(argc, argv);
+    ui::installQtTranslation(&application);
     QCoreApplication::setApplicationName(QStringLiteral("Polvena by Darnholt"));
     QApplication::setWindowIcon(ui::programIcon());
     MessageLog log;
