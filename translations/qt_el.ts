@@ -49,7 +49,7 @@
     </message>
     <message>
         <source>Restore Down</source>
-        <translation>Επαναφορά κάτω</translation>
+        <translation>Επαναφορά προς τα κάτω</translation>
     </message>
     <message>
         <source>Restore</source>
