@@ -6,6 +6,7 @@
 #include "store/schema.h"
 #include "ui/message_box.h"
 #include "ui/program_icon.h"
+#include "ui/translation.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -76,6 +77,7 @@ int windowedRun(int argc, char* argv[])
     const bool onlyCopy = instance.acquire();
 
     QApplication application(argc, argv);
+    ui::installQtTranslation(&application);
     QCoreApplication::setApplicationName(QStringLiteral("Polvena by Darnholt"));
     QApplication::setWindowIcon(ui::programIcon());
     MessageLog log;

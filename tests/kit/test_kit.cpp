@@ -5,12 +5,22 @@
 #include "surveys/survey_key.h"
 #include "ui/file_dialog.h"
 #include "ui/navigation.h"
+#include "ui/translation.h"
 
 #include <QCoreApplication>
 #include <QMdiSubWindow>
 #include <QTest>
 
-namespace kit {
+namespace kit
+{
+
+namespace
+{
+// Screens under test speak Greek as the program does, Qt's own menus and
+// dialogs included. Runs when each test program makes its application.
+void installGreek() { ui::installQtTranslation(QCoreApplication::instance()); }
+Q_COREAPP_STARTUP_FUNCTION(installGreek)
+} // namespace
 
 TempDatabase::TempDatabase()
 {
