@@ -158,9 +158,14 @@ QStringList ScreenHost::openScreenNames() const
 
 void typeText(QWidget* widget, const QString& text)
 {
-    // QTest::keyClicks aborts on characters outside Latin-1.
-    for (const QChar ch : text)
-        QTest::sendKeyEvent(QTest::Click, widget, Qt::Key_unknown, QString(ch), Qt::NoModifier);
+    // QTest::keyClicks aborts on characters outside Latin-1. A character of
+    // two UTF-16 units comes in one key event, as a keyboard sends it.
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const qsizetype units =
+            text.at(i).isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate() ? 2 : 1;
+        QTest::sendKeyEvent(QTest::Click, widget, Qt::Key_unknown, text.mid(i, units), Qt::NoModifier);
+        i += units - 1;
+    }
 }
 
 } // namespace kit
