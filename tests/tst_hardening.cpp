@@ -6,6 +6,7 @@
 
 #include "admin/admin_password_store.h"
 #include "admin/admin_survey_list.h"
+#include "admin/change_password_form.h"
 #include "admin/first_password_form.h"
 #include "admin/password_check_form.h"
 #include "app/main_window.h"
@@ -14,6 +15,7 @@
 #include "store/globals.h"
 #include "store/statements.h"
 #include "store/text.h"
+#include "surveys/change_survey_form.h"
 #include "surveys/create_survey_form.h"
 #include "surveys/delete_survey_form.h"
 #include "surveys/select_survey_form.h"
@@ -217,9 +219,11 @@ private slots:
         QTest::addColumn<QString>("entry");
         QTest::addColumn<int>("limit");
         const QList<std::tuple<const char*, const char*, int>> entries{
-            {"TForm7", "Edit1", 150}, {"TForm7", "Edit2", 80},  {"TForm7", "Edit3", 10},  {"TForm7", "Edit4", 10},
-            {"TForm7", "Edit5", 30},  {"TForm7", "Edit6", 30},  {"TForm7", "Edit7", 30},  {"TForm12", "Edit1", 30},
-            {"TForm12", "Edit2", 30}, {"TForm19", "Edit1", 30}, {"TForm19", "Edit2", 30}, {"TForm18", "Edit1", 30},
+            {"TForm7", "Edit1", 150},  {"TForm7", "Edit2", 80},  {"TForm7", "Edit3", 10},  {"TForm7", "Edit4", 10},
+            {"TForm7", "Edit5", 30},   {"TForm7", "Edit6", 30},  {"TForm7", "Edit7", 30},  {"TForm12", "Edit1", 30},
+            {"TForm12", "Edit2", 30},  {"TForm19", "Edit1", 30}, {"TForm19", "Edit2", 30}, {"TForm18", "Edit1", 30},
+            {"TForm13", "Edit1", 150}, {"TForm13", "Edit2", 80}, {"TForm13", "Edit6", 30}, {"TForm16", "Edit1", 30},
+            {"TForm16", "Edit2", 30},  {"TForm16", "Edit3", 30},
         };
         for (const auto& [screen, entry, limit] : entries)
             QTest::addRow("%s %s", screen, entry) << screen << entry << limit;
@@ -235,6 +239,8 @@ private slots:
             {QStringLiteral("TForm12"), [] { return new TForm12; }},
             {QStringLiteral("TForm19"), [] { return new TForm19; }},
             {QStringLiteral("TForm18"), [] { return new TForm18; }},
+            {QStringLiteral("TForm13"), [] { return new TForm13; }},
+            {QStringLiteral("TForm16"), [] { return new TForm16; }},
         };
         kit::TempDatabase db;
         kit::ScriptedMessages messages;
