@@ -50,7 +50,21 @@
 namespace
 {
 
-using Factory = std::function<QWidget*()>;
+// The screens the tables name, made the way the program makes them.
+QWidget* makeScreen(const QString& name)
+{
+    static const QMap<QString, std::function<QWidget*()>> factories{
+        {QStringLiteral("TForm7"), [] { return new TForm7; }},
+        {QStringLiteral("TForm12"), [] { return new TForm12; }},
+        {QStringLiteral("TForm13"), [] { return new TForm13; }},
+        {QStringLiteral("TForm14"), [] { return new TForm14; }},
+        {QStringLiteral("TForm16"), [] { return new TForm16; }},
+        {QStringLiteral("TForm17"), [] { return new TForm17; }},
+        {QStringLiteral("TForm18"), [] { return new TForm18; }},
+        {QStringLiteral("TForm19"), [] { return new TForm19; }},
+    };
+    return factories.value(name)();
+}
 
 // Every text a screen shows of its data, wherever it shows it.
 QStringList shownTexts(QWidget* screen)
@@ -175,11 +189,6 @@ private slots:
     {
         QFETCH(QString, screen);
         QFETCH(QString, payload);
-        const QMap<QString, Factory> factories{
-            {QStringLiteral("TForm12"), [] { return new TForm12; }},
-            {QStringLiteral("TForm14"), [] { return new TForm14; }},
-            {QStringLiteral("TForm17"), [] { return new TForm17; }},
-        };
         kit::TempDatabase db;
         db.exec(QStringLiteral("INSERT INTO SURVEYS (TITLE, AUTHOR, START_DATE, END_DATE, NOTES, SURVEY_IDENTITY, "
                                "HASH_KEY, USERNAME, PASSWORD, STATE, LOCKSTATE) VALUES (?,?,?,?,?,?,'KEY',?,?,2,1)"),
@@ -192,7 +201,7 @@ private slots:
         kit::ScreenHost host;
         host.window()->show();
 
-        QWidget* shown = factories.value(screen)();
+        QWidget* shown = makeScreen(screen);
         ui::showScreen(shown);
         kit::ScreenHost::settle();
         shown->grab(); // paints every child
@@ -234,18 +243,10 @@ private slots:
         QFETCH(QString, screen);
         QFETCH(QString, entry);
         QFETCH(int, limit);
-        const QMap<QString, Factory> factories{
-            {QStringLiteral("TForm7"), [] { return new TForm7; }},
-            {QStringLiteral("TForm12"), [] { return new TForm12; }},
-            {QStringLiteral("TForm19"), [] { return new TForm19; }},
-            {QStringLiteral("TForm18"), [] { return new TForm18; }},
-            {QStringLiteral("TForm13"), [] { return new TForm13; }},
-            {QStringLiteral("TForm16"), [] { return new TForm16; }},
-        };
         kit::TempDatabase db;
         kit::ScriptedMessages messages;
         kit::ScreenHost host;
-        QWidget* shown = factories.value(screen)();
+        QWidget* shown = makeScreen(screen);
         ui::showScreen(shown);
         auto* edit = shown->findChild<QLineEdit*>(entry);
         QVERIFY(edit);
