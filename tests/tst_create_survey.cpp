@@ -17,8 +17,7 @@
 #include <QRegularExpression>
 #include <QTest>
 
-namespace
-{
+namespace {
 const QString kSummary = QStringLiteral("Η καταχώρηση δεν έχει πραγματοποιηθεί.");
 const QString kTitleMessage = QStringLiteral("To πεδίο \"Θέμα\" πρέπει να συμπληρωθεί υποχρεωτικά.");
 const QString kAuthorMessage = QStringLiteral("Το πεδίο \"Υπεύθυνος\" πρέπει να συμπληρωθεί υποχρεωτικά.");
@@ -46,8 +45,9 @@ struct Entries {
 void fill(TForm7* form, const Entries& e)
 {
     const QList<QPair<QLineEdit*, QString>> edits{
-        {form->Edit1, e.title},    {form->Edit2, e.author},   {form->Edit3, e.startDate},   {form->Edit4, e.endDate},
-        {form->Edit5, e.username}, {form->Edit6, e.password}, {form->Edit7, e.confirmation}};
+        {form->Edit1, e.title},    {form->Edit2, e.author},   {form->Edit3, e.startDate},
+        {form->Edit4, e.endDate},  {form->Edit5, e.username}, {form->Edit6, e.password},
+        {form->Edit7, e.confirmation}};
     for (const auto& [edit, text] : edits)
         edit->setText(text);
     form->Memo1->setPlainText(e.identity);
@@ -66,8 +66,8 @@ void setContext(const QString& key, const QString& title)
 
 QStringList context()
 {
-    return {CurrentTitle, CurrentAuthor, CurrentStartDate, CurrentEndDate,  CurrentIdentity,
-            CurrentNotes, CurrentState,  CurrentUsername,  CurrentPassword, CurrentKey};
+    return {CurrentTitle,    CurrentAuthor,   CurrentStartDate, CurrentEndDate, CurrentIdentity,
+            CurrentNotes,    CurrentState,    CurrentUsername,  CurrentPassword, CurrentKey};
 }
 
 qint64 surveyCount(kit::TempDatabase& db)
@@ -127,27 +127,15 @@ private slots:
         QTest::addColumn<QString>("confirmation");
         QTest::addColumn<QStringList>("expected");
 
-        QTest::newRow("title of blanks") << "   "
-                                         << "Παπαδόπουλος"
-                                         << "ερευνητής"
-                                         << "κωδικός12"
-                                         << "κωδικός12" << QStringList{kTitleMessage, kSummary};
+        QTest::newRow("title of blanks") << "   " << "Παπαδόπουλος" << "ερευνητής" << "κωδικός12" << "κωδικός12"
+                                         << QStringList{kTitleMessage, kSummary};
         QTest::newRow("short password that differs")
-            << "Δημοσκόπηση"
-            << "Παπαδόπουλος"
-            << "ερευνητής"
-            << "κωδικός"
-            << "κωδικός1" << QStringList{kPasswordMessage, kEqualityMessage, kSummary};
-        QTest::newRow("all five fail") << ""
-                                       << "  "
-                                       << " ερευνα "
-                                       << "abc"
-                                       << "abd" << QStringList{kTitleMessage,    kAuthorMessage,   kUsernameMessage,
-                                                               kPasswordMessage, kEqualityMessage, kSummary};
-        QTest::newRow("password case differs") << "Δημοσκόπηση"
-                                               << "Παπαδόπουλος"
-                                               << "ερευνητής"
-                                               << "Κωδικός12"
+            << "Δημοσκόπηση" << "Παπαδόπουλος" << "ερευνητής" << "κωδικός" << "κωδικός1"
+            << QStringList{kPasswordMessage, kEqualityMessage, kSummary};
+        QTest::newRow("all five fail") << "" << "  " << " ερευνα " << "abc" << "abd"
+                                       << QStringList{kTitleMessage, kAuthorMessage, kUsernameMessage,
+                                                      kPasswordMessage, kEqualityMessage, kSummary};
+        QTest::newRow("password case differs") << "Δημοσκόπηση" << "Παπαδόπουλος" << "ερευνητής" << "Κωδικός12"
                                                << "κωδικός12" << QStringList{kEqualityMessage, kSummary};
     }
 
@@ -215,9 +203,8 @@ private slots:
         const auto rows = db.rows(QStringLiteral("SELECT TITLE, AUTHOR, START_DATE, END_DATE, SURVEY_IDENTITY, NOTES, "
                                                  "STATE, USERNAME, PASSWORD, HASH_KEY, LOCKSTATE FROM SURVEYS"));
         QCOMPARE(rows.size(), 1);
-        const QVariantList expectedRow{"Δημοσκόπηση", "Παπαδόπουλος", "1/3/2026", "31/3/2026",
-                                       e.identity,    e.notes,        1,          "ερευνητή",
-                                       "κωδικός12",   CurrentKey,     0};
+        const QVariantList expectedRow{"Δημοσκόπηση", "Παπαδόπουλος", "1/3/2026", "31/3/2026", e.identity, e.notes,
+                                       1,             "ερευνητή",     "κωδικός12", CurrentKey, 0};
         QCOMPARE(rows.first(), expectedRow);
         QCOMPARE(context(), (QStringList{"Δημοσκόπηση", "Παπαδόπουλος", "1/3/2026", "31/3/2026", e.identity, e.notes,
                                          "1", "ερευνητή", "κωδικός12", CurrentKey}));

@@ -13,8 +13,7 @@
 #include <QPushButton>
 #include <QTest>
 
-namespace
-{
+namespace {
 // The entries offered whatever the current survey, with the given others,
 // in the order of their names.
 QStringList always(const QStringList& others = {})
@@ -77,7 +76,8 @@ private slots:
         QTest::addColumn<QStringList>("expected");
 
         QTest::newRow("no current survey") << 1 << "" << false << false << always();
-        QTest::newRow("editable questionnaire") << 1 << "1" << true << false << always({"Image4", "Image6"});
+        QTest::newRow("editable questionnaire")
+            << 1 << "1" << true << false << always({"Image4", "Image6"});
         QTest::newRow("finalised questionnaire")
             << 2 << "2" << true << false << always({"Image4", "Image7", "Image8", "Image9"});
         QTest::newRow("deleted meanwhile") << 0 << "2" << true << false << always();
@@ -114,20 +114,13 @@ private slots:
         QTest::addColumn<QString>("entry");
         QTest::addColumn<QString>("expectedScreen");
 
-        QTest::newRow("create") << "Image2"
-                                << "TForm7";
-        QTest::newRow("select") << "Image3"
-                                << "TForm12";
-        QTest::newRow("delete") << "Image5"
-                                << "TForm14";
-        QTest::newRow("change") << "Image4"
-                                << "TForm13";
-        QTest::newRow("questionnaire") << "Image6"
-                                       << "TForm8";
-        QTest::newRow("return") << "Image1"
-                                << "TForm3";
-        QTest::newRow("esc") << "Button1"
-                             << "TForm3";
+        QTest::newRow("create") << "Image2" << "TForm7";
+        QTest::newRow("select") << "Image3" << "TForm12";
+        QTest::newRow("delete") << "Image5" << "TForm14";
+        QTest::newRow("change") << "Image4" << "TForm13";
+        QTest::newRow("questionnaire") << "Image6" << "TForm8";
+        QTest::newRow("return") << "Image1" << "TForm3";
+        QTest::newRow("esc") << "Button1" << "TForm3";
     }
 
     void entriesLeadToTheirScreens()
@@ -227,8 +220,9 @@ private slots:
             QCOMPARE(CurrentState, QStringLiteral("1"));
             QCOMPARE(shownEntries(menu), always({"Image4", "Image6"}));
         } else {
-            QCOMPARE(messages.texts(), (QStringList{"Δεν επιτρέπεται η επεξεργασία του ερωτηματολογίου,\r"
-                                                    "διότι το ερωτηματολόγιο έχει απαντηθεί από κάποιους."}));
+            QCOMPARE(messages.texts(),
+                     (QStringList{"Δεν επιτρέπεται η επεξεργασία του ερωτηματολογίου,\r"
+                                  "διότι το ερωτηματολόγιο έχει απαντηθεί από κάποιους."}));
             QCOMPARE(messages.shown().first().kind, ui::MessageBox::Error);
             QCOMPARE(surveyRow(db, key), (QVariantList{2, 0}));
             QCOMPARE(CurrentState, QStringLiteral("2"));
