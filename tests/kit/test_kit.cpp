@@ -6,9 +6,11 @@
 #include "ui/file_dialog.h"
 #include "ui/navigation.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QMdiSubWindow>
 #include <QTest>
+#include <QTimer>
 
 namespace kit {
 
@@ -144,6 +146,11 @@ QStringList ScreenHost::openScreenNames() const
             names.append(sub->widget()->objectName());
     }
     return names;
+}
+
+void whenModal(const std::function<void(QWidget*)>& action)
+{
+    QTimer::singleShot(0, [action] { action(QApplication::activeModalWidget()); });
 }
 
 void typeText(QWidget* widget, const QString& text)
