@@ -160,7 +160,7 @@ private slots:
         QVERIFY(!created.ListBox1->isEnabled());
         QCOMPARE(created.GroupBox3->title(), QStringLiteral("Καταχωρήθηκαν 0 απαντήσεις"));
         QCOMPARE(created.Button6->text(), QStringLiteral("Νέα ερώ&τηση"));
-        QCOMPARE(created.Button7->pos(), QPoint(328, 445));
+        QCOMPARE(created.Button7->pos(), QPoint(312, 445));
         QCOMPARE(ui::characterLimit(created.Edit2), 150);
         QCOMPARE(created.NewQuestionMode, 1);
         QCOMPARE(created.ReturnToEditor, 1);

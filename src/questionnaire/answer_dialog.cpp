@@ -15,7 +15,9 @@
 namespace
 {
 constexpr int kOldTextLeft = 45;
-constexpr int kOldTextWidth = 240;
+// Wider than the dialog was first drawn, so that its caption is not cut.
+constexpr int kDialogWidth = 340;
+constexpr int kOldTextWidth = 270;
 
 // Lines the old answer takes at the label's width, broken as the label
 // breaks it: at word boundaries, or inside a word that is too long.
@@ -43,6 +45,7 @@ TForm10::TForm10(QWidget* parent)
     setObjectName(QStringLiteral("TForm10"));
     setWindowTitle(tr("Αλλαγή προτεινόμενης απάντησης"));
     setFont(ui::screenFont());
+    setFixedSize(kDialogWidth, 147);
     setAutoFillBackground(true);
     QPalette p = palette();
     p.setColor(QPalette::Window, look::kSkyBlue);
@@ -66,7 +69,8 @@ TForm10::TForm10(QWidget* parent)
     Edit1 = new QLineEdit(this);
     Edit1->setObjectName(QStringLiteral("Edit1"));
     ui::limitCharacters(Edit1, 150);
-    Label4 = ui::newLabel(this, QStringLiteral("Label4"), QStringLiteral("*"), QRect(282, 47, 10, 16));
+    Label4 = ui::newLabel(this, QStringLiteral("Label4"), QStringLiteral("*"),
+                          QRect(kOldTextLeft + kOldTextWidth + 6, 47, 10, 16));
     QPalette red = Label4->palette();
     red.setColor(QPalette::WindowText, look::kRed);
     Label4->setPalette(red);
@@ -100,11 +104,11 @@ void TForm10::FormShow()
     const int extra = (lineCount(OldAnswer, Label2->font(), kOldTextWidth) - 1) * lineHeight;
     Label2->setGeometry(kOldTextLeft, 15, kOldTextWidth + 6, lineHeight + extra + 2);
     Label3->move(20, 47 + extra);
-    Edit1->setGeometry(kOldTextLeft, 44 + extra, 231, 21);
-    Label4->move(282, 47 + extra);
+    Edit1->setGeometry(kOldTextLeft, 44 + extra, kOldTextWidth, 21);
+    Label4->move(kOldTextLeft + kOldTextWidth + 6, 47 + extra);
     Button2->setGeometry(kOldTextLeft, 80 + extra, 75, 25);
-    Button1->setGeometry(213, 110 + extra, 75, 25);
-    setFixedSize(297, 147 + extra);
+    Button1->setGeometry(kDialogWidth - 84, 110 + extra, 75, 25);
+    setFixedSize(kDialogWidth, 147 + extra);
     Edit1->setFocus();
 }
 

@@ -62,6 +62,10 @@ QuestionForm::QuestionForm(const QString& objectName, const QString& caption, QW
     GroupBox1 = groupBox(this, "GroupBox1", QString(), QRect(8, 8, 545, 426));
     Label1 = label(GroupBox1, "Label1", tr("Αριθμός ερώτησης:"), 4, 24, 102);
     Label1->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    // The caption is wider than its room in the regular face.
+    QFont condensed = Label1->font();
+    condensed.setStretch(QFont::Condensed);
+    Label1->setFont(condensed);
     Edit1 = new QLineEdit(GroupBox1);
     Edit1->setObjectName(QStringLiteral("Edit1"));
     Edit1->setGeometry(108, 21, 49, 21);
@@ -101,7 +105,7 @@ QuestionForm::QuestionForm(const QString& objectName, const QString& caption, QW
     Button5 = button(GroupBox3, "Button5", tr("Διαγρα&φή"), QRect(177, 200, 75, 25));
     Button5->setEnabled(false);
 
-    Button7 = button(this, "Button7", tr("Ερωτήσεις που καταχωρή&θηκαν"), QRect(328, 445, 169, 25));
+    Button7 = button(this, "Button7", tr("Ερωτήσεις που καταχωρή&θηκαν"), QRect(312, 445, 200, 25));
     Button1 = button(this, "Button1", tr("Έ&ξοδος"), QRect(769, 445, 75, 25));
     ui::setCancelButton(this, Button1);
 
