@@ -14,13 +14,17 @@
 #include "ui/picture_button.h"
 #include "ui/widgets.h"
 
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QSqlDriver>
 #include <QTest>
+
+#include <sqlite3.h>
 
 namespace
 {
@@ -59,6 +63,32 @@ QString expectedRow(int n, int answers = 2)
     for (int a = 1; a <= answers; ++a)
         texts.append(QStringLiteral("Απάντηση %1.%2").arg(n).arg(a));
     return QStringLiteral("%1|Ερώτηση %1;|").arg(n) + texts.join(QLatin1Char(','));
+}
+
+// Another computer adding an answer to question 1 at the moment the load
+// starts reading the answer lists. Its wait for the file is short.
+struct LateWriter {
+    QString path;
+    QString key;
+    int result = -1;
+};
+
+int addAnswerWhenAnswersAreRead(unsigned, void* context, void*, void* sql)
+{
+    auto* writer = static_cast<LateWriter*>(context);
+    if (writer->result != -1 ||
+        !QByteArray(static_cast<const char*>(sql)).startsWith("SELECT POSSIBLE_ANSWER_DESCRIPTION"))
+        return 0;
+    sqlite3* db = nullptr;
+    sqlite3_open_v2(QFile::encodeName(writer->path).constData(), &db, SQLITE_OPEN_READWRITE, nullptr);
+    sqlite3_busy_timeout(db, 50);
+    const QByteArray statement = QStringLiteral("INSERT INTO POSSIBLE_ANSWERS (HASH_KEY, QUESTION_ORDER, "
+                                                "POSSIBLE_ANSWER_DESCRIPTION) VALUES ('%1', 1, 'Αργή')")
+                                     .arg(writer->key)
+                                     .toUtf8();
+    writer->result = sqlite3_exec(db, statement.constData(), nullptr, nullptr, nullptr);
+    sqlite3_close(db);
+    return 0;
 }
 
 QVariantList surveyRow(kit::TempDatabase& db, const QString& key)
@@ -165,6 +195,32 @@ private slots:
             editor->grid->ScrollBar1->triggerAction(QAbstractSlider::SliderSingleStepSub);
             checkRows(editor, maximum - 1, questions);
         }
+    }
+
+    void loadSeesOneStateOfTheFile()
+    {
+        kit::TempDatabase db;
+        const QString key = db.addSurvey(QStringLiteral("Έρευνα"), 1, 1);
+        addQuestionnaire(db, key, 3, 2);
+
+        store::Connection connection;
+        store::Command command(connection);
+        store::Query query(connection);
+        store::Operation op(connection);
+        LateWriter writer{db.path(), key};
+        const QVariant handle = connection.database().driver()->handle();
+        sqlite3* reader = *static_cast<sqlite3* const*>(handle.data());
+        sqlite3_trace_v2(reader, SQLITE_TRACE_STMT, addAnswerWhenAnswersAreRead, &writer);
+
+        // Counted with two answers at most, the lists must not grow behind
+        // the count: the writer waits until the load is over.
+        questionnaire::Questionnaire loaded;
+        questionnaire::LoadQuestionnaire(op, command, query, key, loaded);
+        QCOMPARE(writer.result, SQLITE_BUSY);
+        QCOMPARE(loaded.QuestionCount, 3);
+        QCOMPARE(loaded.MaxAnswerCount, 2);
+        for (int i = 1; i <= 3; ++i)
+            QCOMPARE(loaded.AnswerLists[i].AnswerCount, 2);
     }
 
     void questionsInNumericOrder()
