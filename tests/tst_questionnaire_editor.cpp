@@ -14,15 +14,18 @@
 #include "ui/picture_button.h"
 #include "ui/widgets.h"
 
+#include <QApplication>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSqlDriver>
 #include <QTest>
+#include <QTimer>
 
 #include <sqlite3.h>
 
@@ -473,6 +476,44 @@ private slots:
         QCOMPARE(messages.texts(), (QStringList{kFinalQuestion, kReenableNote, kFailure}));
         QCOMPARE(CurrentState, QStringLiteral("1"));
         QCOMPARE(surveyRow(db, CurrentKey), (QVariantList{1, 1}));
+        QCOMPARE(host.openScreenNames(), QStringList{"TForm8"});
+    }
+
+    void changedWhileTheNoteIsRead()
+    {
+        kit::TempDatabase db;
+        kit::ScreenHost host;
+        CurrentKey = db.addSurvey(QStringLiteral("Έρευνα"), 1, 1);
+        addQuestionnaire(db, CurrentKey, 2);
+        TForm8* editor = openEditor();
+
+        // Real message boxes, answered as they come; while the note is on
+        // screen another computer takes an answer away.
+        QStringList seen;
+        QTimer answerer;
+        connect(&answerer, &QTimer::timeout, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!box || !box->isVisible() || seen.size() > 3)
+                return;
+            const QString text = box->text();
+            seen.append(text);
+            if (text.contains(QStringLiteral("ενεργοποιήσετε ξανά")))
+                db.exec(QStringLiteral("DELETE FROM POSSIBLE_ANSWERS WHERE QUESTION_ORDER=2 AND "
+                                       "POSSIBLE_ANSWER_DESCRIPTION='Απάντηση 2.1'"));
+            box->defaultButton()->click();
+        });
+        answerer.start(10);
+        editor->Button1->click();
+        kit::ScreenHost::settle();
+        answerer.stop();
+
+        QCOMPARE(seen.size(), 3);
+        QVERIFY(seen.at(0).contains(QStringLiteral("τελική διαμόρφωση")));
+        QVERIFY(seen.at(1).contains(QStringLiteral("ενεργοποιήσετε ξανά")));
+        QVERIFY(seen.at(2).contains(QStringLiteral("δεν είναι σχεδιασμένο σωστά")));
+        // What gets finalised is what was checked: here, nothing.
+        QCOMPARE(surveyRow(db, CurrentKey), (QVariantList{1, 1}));
+        QCOMPARE(CurrentState, QStringLiteral("1"));
         QCOMPARE(host.openScreenNames(), QStringList{"TForm8"});
     }
 
