@@ -11,6 +11,7 @@
 #include "ui/navigation.h"
 #include "ui/picture_button.h"
 
+#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -228,6 +229,25 @@ private slots:
         QCOMPARE(host.openScreenNames(), QStringList{"TForm6"});
         QVERIFY(menu->Image4->isVisible());
         QVERIFY(menu->Image6->isVisible());
+    }
+
+    void yesOpensTheQuestionnaireEditorAlone()
+    {
+        kit::TempDatabase db;
+        kit::ScriptedMessages messages({ui::MessageBox::Ok, ui::MessageBox::Yes});
+        kit::ScreenHost host;
+        TForm7* form = openForm();
+        fill(form, Entries());
+
+        form->Button2Click();
+        kit::ScreenHost::settle();
+
+        QCOMPARE(messages.texts(), (QStringList{kStored, kDesignNow}));
+        // The new survey's editor, and no surveys menu beside it.
+        QCOMPARE(host.openScreenNames(), QStringList{"TForm8"});
+        QCOMPARE(host.currentScreen()->findChild<QLabel*>(QStringLiteral("Label10"))->text(),
+                 QStringLiteral("Καταχωρήθηκαν 0 ερωτήσεις"));
+        QCOMPARE(CurrentState, QStringLiteral("1"));
     }
 
     void titleTakenInOtherLetterCase()

@@ -74,6 +74,13 @@ inline constexpr char SelectAnswersForChange[] =
 inline constexpr char SelectInterviewAnswers[] =
     "SELECT POSSIBLE_ANSWER_DESCRIPTION FROM POSSIBLE_ANSWERS WHERE HASH_KEY=? AND QUESTION_ORDER=? ORDER BY "
     "POSSIBLE_ANSWER_DESCRIPTION COLLATE NOCASE ASC";
+// The interview screen holds at most 100 proposed answers per question
+// (questionnaire::kMaxAnswers); the literal keeps the comparison numeric.
+inline constexpr char CountAnswersOfQuestion[] =
+    "SELECT COUNT(*) AS SYNOLO FROM POSSIBLE_ANSWERS WHERE [HASH_KEY]=? AND [QUESTION_ORDER]=?";
+inline constexpr char QuestionsWithTooManyAnswers[] =
+    "SELECT QUESTION_ORDER FROM POSSIBLE_ANSWERS WHERE [HASH_KEY]=? GROUP BY QUESTION_ORDER HAVING COUNT(*)>100 "
+    "ORDER BY QUESTION_ORDER ASC";
 inline constexpr char CountSelection[] = "UPDATE [POSSIBLE_ANSWERS] SET COUNT_SELECTIONS=COUNT_SELECTIONS+1 WHERE "
                                          "HASH_KEY=? AND POSSIBLE_ANSWER_DESCRIPTION=? AND QUESTION_ORDER=?";
 inline constexpr char SumSelections[] = "SELECT sum( POSSIBLE_ANSWERS.COUNT_SELECTIONS) as synolo FROM "

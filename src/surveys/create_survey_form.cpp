@@ -1,5 +1,6 @@
 #include "surveys/create_survey_form.h"
 
+#include "questionnaire/questionnaire_editor.h"
 #include "store/context.h"
 #include "store/statements.h"
 #include "store/text.h"
@@ -232,8 +233,8 @@ void TForm7::Button2Click()
     CurrentState = QStringLiteral("1");
 
     if (ui::MessageBox::confirm(this, tr("Δημιουργία του ερωτηματολογίου τώρα;"))) {
-        // The questionnaire editor opens here once it exists:
-        // QuestionnaireOpened = 1; ui::openScreen(this, new TForm8); return;
+        QuestionnaireOpened = 1;
+        ui::showScreen(new TForm8);
     }
     ui::closeScreen(this);
 }

@@ -1,6 +1,7 @@
 #include "surveys/surveys_menu.h"
 
 #include "app/home_screen.h"
+#include "questionnaire/questionnaire_editor.h"
 #include "store/context.h"
 #include "store/globals.h"
 #include "store/statements.h"
@@ -222,8 +223,7 @@ void TForm6::Image4Click()
 
 void TForm6::Image6Click()
 {
-    // The questionnaire editor opens here once it exists.
-    openGuarded([]() -> QWidget* { return nullptr; });
+    openGuarded([] { return new TForm8; });
 }
 
 void TForm6::Image8Click()

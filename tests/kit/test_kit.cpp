@@ -7,9 +7,11 @@
 #include "ui/navigation.h"
 #include "ui/translation.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QMdiSubWindow>
 #include <QTest>
+#include <QTimer>
 
 namespace kit
 {
@@ -154,6 +156,11 @@ QStringList ScreenHost::openScreenNames() const
             names.append(sub->widget()->objectName());
     }
     return names;
+}
+
+void whenModal(const std::function<void(QWidget*)>& action)
+{
+    QTimer::singleShot(0, [action] { action(QApplication::activeModalWidget()); });
 }
 
 void typeText(QWidget* widget, const QString& text)
