@@ -11,6 +11,10 @@
 #include "admin/password_check_form.h"
 #include "app/main_window.h"
 #include "app/termination.h"
+#include "questionnaire/change_question_form.h"
+#include "questionnaire/questionnaire_editor.h"
+#include "questionnaire/questionnaire_store.h"
+#include "questionnaire/questionnaire_view.h"
 #include "store/context.h"
 #include "store/globals.h"
 #include "store/statements.h"
@@ -62,6 +66,12 @@ QWidget* makeScreen(const QString& name)
         {QStringLiteral("TForm17"), [] { return new TForm17; }},
         {QStringLiteral("TForm18"), [] { return new TForm18; }},
         {QStringLiteral("TForm19"), [] { return new TForm19; }},
+        {QStringLiteral("TForm8"), [] { return new TForm8; }},
+        {QStringLiteral("TForm15"),
+         [] {
+             SelectedQuestionOrder = QStringLiteral("1");
+             return new TForm15;
+         }},
     };
     return factories.value(name)();
 }
@@ -177,9 +187,15 @@ private slots:
     {
         QTest::addColumn<QString>("screen");
         QTest::addColumn<QString>("payload");
-        for (const char* screen : {"TForm12", "TForm14", "TForm17"}) {
+        // Places the payload must show in at least: the survey screens show
+        // author, dates, identity and notes; the questionnaire screens the
+        // question and its answer.
+        QTest::addColumn<int>("places");
+        const QList<std::pair<const char*, int>> screens{{"TForm12", 5}, {"TForm14", 5}, {"TForm17", 7},
+                                                         {"TForm8", 2},  {"TForm15", 2}, {"TForm11", 2}};
+        for (const auto& [screen, places] : screens) {
             for (const char* payload : {"<img src=\"/dev/zero\">", "<b>x</b>", "a &lt; b"})
-                QTest::addRow("%s %s", screen, payload) << screen << QString::fromUtf8(payload);
+                QTest::addRow("%s %s", screen, payload) << screen << QString::fromUtf8(payload) << places;
         }
     }
 
@@ -189,6 +205,7 @@ private slots:
     {
         QFETCH(QString, screen);
         QFETCH(QString, payload);
+        QFETCH(int, places);
         kit::TempDatabase db;
         db.exec(QStringLiteral("INSERT INTO SURVEYS (TITLE, AUTHOR, START_DATE, END_DATE, NOTES, SURVEY_IDENTITY, "
                                "HASH_KEY, USERNAME, PASSWORD, STATE, LOCKSTATE) VALUES (?,?,?,?,?,?,'KEY',?,?,2,1)"),
@@ -201,8 +218,17 @@ private slots:
         kit::ScreenHost host;
         host.window()->show();
 
-        QWidget* shown = makeScreen(screen);
-        ui::showScreen(shown);
+        QScopedPointer<TForm11> view;
+        QWidget* shown = nullptr;
+        if (screen == QLatin1String("TForm11")) {
+            // A modal view in the program; shown without a modal loop here.
+            view.reset(new TForm11(host.window()));
+            view->show();
+            shown = view.data();
+        } else {
+            shown = makeScreen(screen);
+            ui::showScreen(shown);
+        }
         kit::ScreenHost::settle();
         shown->grab(); // paints every child
 
@@ -210,8 +236,7 @@ private slots:
         for (QLabel* label : shown->findChildren<QLabel*>())
             QVERIFY2(label->textFormat() == Qt::PlainText, qPrintable(label->objectName()));
         const QStringList texts = shownTexts(shown);
-        // Author, dates, identity and notes at least, each exactly as stored.
-        QVERIFY2(texts.count(payload) >= 5, qPrintable(texts.join(QLatin1String(" | "))));
+        QVERIFY2(texts.count(payload) >= places, qPrintable(texts.join(QLatin1String(" | "))));
         if (screen == QLatin1String("TForm17")) {
             // The administrator reads the credentials back exactly.
             auto* list = qobject_cast<TForm17*>(shown);
