@@ -559,6 +559,12 @@ void Operation::beginImmediate()
     m_inTransaction = true;
 }
 
+void Operation::beginRead()
+{
+    runPlain("BEGIN");
+    m_inTransaction = true;
+}
+
 void Operation::commit()
 {
     runPlain("COMMIT");

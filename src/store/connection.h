@@ -198,6 +198,10 @@ public:
     // Takes the write lock at once, so that a read followed by a write cannot
     // be overtaken by another computer between the two.
     void beginImmediate();
+    // Starts a read that sees one state of the file across all its
+    // statements: the first statement takes a shared lock, which writers on
+    // other computers wait for until commit().
+    void beginRead();
     void commit();
 
 private:
