@@ -66,17 +66,21 @@ TForm20::TForm20(QWidget* parent) : ui::Screen(parent)
     // cancel button from the start.
     setFocusPolicy(Qt::ClickFocus);
 
-    Label4 = ui::newLabel(this, QStringLiteral("Label4"), tr("Θέμα:"), QRect(12, 10, 40, 18));
-    Label5 = ui::newLabel(this, QStringLiteral("Label5"), QString(), QRect(54, 10, 811, 18));
+    Label4 = ui::newLabel(this, QStringLiteral("Label4"), tr("Θέμα:"), QRect(12, 6, 40, 15));
+    Label4->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    // A title may run to 150 characters: two lines give it room.
+    Label5 = ui::newLabel(this, QStringLiteral("Label5"), QString(), QRect(54, 6, 811, 30));
+    Label5->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    Label5->setWordWrap(true);
     QPalette blue = Label5->palette();
     blue.setColor(QPalette::WindowText, look::kBlueText);
     Label5->setPalette(blue);
 
     GroupBox1 = new QGroupBox(this);
     GroupBox1->setObjectName(QStringLiteral("GroupBox1"));
-    GroupBox1->setGeometry(8, 34, 861, 242);
+    GroupBox1->setGeometry(8, 38, 861, 240);
 
-    ListBox1 = list(GroupBox1, "ListBox1", QRect(10, 12, 142, 220));
+    ListBox1 = list(GroupBox1, "ListBox1", QRect(10, 12, 142, 218));
     Label2 = ui::newLabel(GroupBox1, QStringLiteral("Label2"), tr("Ερώτηση"), QRect(164, 10, 200, 18));
     Memo1 = new QPlainTextEdit(GroupBox1);
     Memo1->setObjectName(QStringLiteral("Memo1"));
