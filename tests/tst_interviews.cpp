@@ -204,9 +204,12 @@ private slots:
         QVERIFY(form->Button4->isEnabled());
         QCOMPARE(entries(form->ListBox1), (QStringList{"Ερώτηση 1 *", "Ερώτηση 2 *", "Ερώτηση 3 *"}));
 
-        form->Button4->click();
+        QTest::mouseClick(form->Button4, Qt::LeftButton);
         QCOMPARE(messages.texts(), (QStringList{kStoreQuestion, kStored}));
         QCOMPARE(counted(db), (QMap<QString, qint64>{{"1/δεν ξέρω", 1}, {"2/άλφα", 1}, {"3/Αθήνα", 1}}));
+        // The store button, clicked and then disabled, leaves Esc working.
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        QCOMPARE(messages.texts().last(), kExit);
 
         // Only the first entry is marked again, its first answer chosen.
         QCOMPARE(entries(form->ListBox1), (QStringList{"Ερώτηση 1 *", "Ερώτηση 2", "Ερώτηση 3"}));

@@ -179,7 +179,14 @@ void TForm20::FormShow()
     setFocus();
 }
 
-bool TForm20::focusNextPrevChild(bool) { return true; }
+bool TForm20::focusNextPrevChild(bool)
+{
+    // The store button, disabled after storing, hands the keyboard back to
+    // the screen rather than to no one.
+    if (QWidget* focused = focusWidget(); focused && focused != this && !focused->isEnabled())
+        setFocus();
+    return true;
+}
 
 void TForm20::FormClose(QCloseEvent* event)
 {
