@@ -319,8 +319,11 @@ void Connection::open()
 
 void Connection::close()
 {
-    for (Command* command : std::as_const(m_commands))
+    for (Command* command : std::as_const(m_commands)) {
         command->clearParameters();
+        command->m_prepared.reset();
+        command->m_preparedText.clear();
+    }
     for (Query* query : std::as_const(m_queries)) {
         query->close();
         query->clearParameters();
@@ -333,7 +336,11 @@ void Connection::close()
 
 Command::Command(Connection& connection) : m_connection(connection) { m_connection.m_commands.append(this); }
 
-Command::~Command() { m_connection.m_commands.removeOne(this); }
+Command::~Command()
+{
+    m_prepared.reset();
+    m_connection.m_commands.removeOne(this);
+}
 
 void Command::setCommandText(const QString& text)
 {
@@ -352,9 +359,27 @@ int Command::execute()
 {
     const QStringList parameters = m_parameters;
     m_parameters.clear();
-    QSqlQuery query = prepared(m_connection, m_text, parameters);
-    const int changed = query.numRowsAffected();
-    query.finish();
+    if (!m_connection.isOpen())
+        throw DbError(QStringLiteral("The connection is not open."));
+    WaitScope wait;
+    // An interview runs one statement many times over: prepare it once.
+    if (!m_prepared || m_preparedText != m_text) {
+        m_prepared.reset();
+        m_preparedText.clear();
+        auto query = std::make_unique<QSqlQuery>(m_connection.database());
+        query->setForwardOnly(true);
+        if (!query->prepare(m_text))
+            throw queryError(query->lastError());
+        m_prepared = std::move(query);
+        m_preparedText = m_text;
+    }
+    bindAll(*m_prepared, parameters);
+    const bool ran = m_prepared->exec();
+    const int changed = ran ? m_prepared->numRowsAffected() : 0;
+    const QSqlError error = m_prepared->lastError();
+    m_prepared->finish();
+    if (!ran)
+        throw queryError(error);
     return changed;
 }
 

@@ -7,7 +7,10 @@
 #include <QVector>
 
 #include <functional>
+#include <memory>
 #include <stdexcept>
+
+class QSqlQuery;
 
 namespace store {
 
@@ -111,7 +114,8 @@ public:
     void clearParameters() { m_parameters.clear(); }
 
     // Runs the statement; returns the number of rows changed. The parameters
-    // are cleared whether it succeeds or not.
+    // are cleared whether it succeeds or not. Running the same text again
+    // while the connection stays open reuses the prepared statement.
     int execute();
     // Runs a single-value statement and returns field 0 of the first row.
     // No row, or a NULL value, is a failure.
@@ -122,6 +126,9 @@ private:
     Connection& m_connection;
     QString m_text;
     QStringList m_parameters;
+    // The last statement execute() prepared; dropped when the connection closes.
+    std::unique_ptr<QSqlQuery> m_prepared;
+    QString m_preparedText;
 };
 
 // A row-set statement. Opening reads the whole result into memory, so that

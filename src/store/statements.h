@@ -33,6 +33,8 @@ inline constexpr char DeleteSurvey[] = "DELETE FROM SURVEYS WHERE HASH_KEY=?";
 inline constexpr char CountSurveysByKey[] = "SELECT COUNT(*) AS SYNOLO FROM SURVEYS WHERE HASH_KEY=?";
 inline constexpr char ReopenQuestionnaire[] = "UPDATE SURVEYS SET LOCKSTATE=1, STATE='1' WHERE HASH_KEY=?";
 inline constexpr char FinaliseQuestionnaire[] = "UPDATE SURVEYS SET LOCKSTATE=0, STATE='2' WHERE HASH_KEY=?";
+inline constexpr char CountFinalisedSurveysByKey[] =
+    "SELECT COUNT(*) AS SYNOLO FROM SURVEYS WHERE HASH_KEY=? AND STATE=2";
 
 // QUESTIONS
 inline constexpr char CountQuestions[] = "SELECT COUNT(*) AS SYNOLO FROM QUESTIONS WHERE [HASH_KEY]=?";

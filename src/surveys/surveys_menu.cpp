@@ -1,6 +1,7 @@
 #include "surveys/surveys_menu.h"
 
 #include "app/home_screen.h"
+#include "interviews/interview_form.h"
 #include "questionnaire/questionnaire_editor.h"
 #include "store/context.h"
 #include "store/globals.h"
@@ -228,8 +229,7 @@ void TForm6::Image6Click()
 
 void TForm6::Image8Click()
 {
-    // The interview recording opens here once it exists.
-    openGuarded([]() -> QWidget* { return nullptr; });
+    openGuarded([] { return new TForm20; });
 }
 
 void TForm6::Image7Click()

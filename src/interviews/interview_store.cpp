@@ -1,0 +1,78 @@
+#include "interviews/interview_store.h"
+
+#include "store/statements.h"
+
+namespace store
+{
+
+int countInterviewQuestions(Operation& operation, Command& command, const QString& key)
+{
+    const qint64 count = operation.wholeNumber(command, QString::fromUtf8(sql::CountInterviewQuestions), {key});
+    // The count sizes an array: a value no file of ours can hold is a failure,
+    // not an allocation.
+    if (count < 0 || count > 1000000)
+        throw DbError(QStringLiteral("Implausible number of questions: %1.").arg(count));
+    return static_cast<int>(count);
+}
+
+int readInterviewQuestions(Operation& operation, Query& query, const QString& key, QVector<QUESTIONSTYPE>& questions)
+{
+    operation.open(query, QString::fromUtf8(sql::SelectInterviewQuestions), {key});
+    int filled = 0;
+    for (; !query.eof() && filled + 1 < questions.size(); query.next()) {
+        QUESTIONSTYPE& question = questions[++filled];
+        question.QuestionDescription = query.fieldText(0);
+        question.QuestionOrder = QString::number(query.fieldInt(1));
+        question.Answered = 0;
+        question.SelectedAnswer.clear();
+    }
+    query.close();
+    query.clearSql();
+    return filled;
+}
+
+void readInterviewAnswers(Operation& operation, Query& query, const QString& key, QUESTIONSTYPE& question)
+{
+    operation.open(query, QString::fromUtf8(sql::SelectInterviewAnswers), {key, question.QuestionOrder});
+    if (query.recordCount() > kMaxInterviewAnswers)
+        throw DbError(QStringLiteral("Question %1 has %2 proposed answers; at most %3 can be recorded.")
+                          .arg(question.QuestionOrder)
+                          .arg(query.recordCount())
+                          .arg(kMaxInterviewAnswers));
+    QVector<QString> answers;
+    answers.reserve(query.recordCount());
+    for (; !query.eof(); query.next())
+        answers.append(query.fieldText(0));
+    query.close();
+    query.clearSql();
+    question.Answers = answers;
+    question.AnswerCount = answers.size();
+}
+
+void storeInterview(Connection& connection, Command& command, const QString& key,
+                    const QVector<InterviewSelection>& selections)
+{
+    Operation operation(connection);
+    // The write lock first: the increments of one interview go in together
+    // and no other computer's interview can come between them.
+    operation.beginImmediate();
+    // A questionnaire re-enabled for editing on another computer may be
+    // changing; counting into it would break the rule that an edited
+    // questionnaire has no recorded interviews.
+    if (operation.wholeNumber(command, QString::fromUtf8(sql::CountFinalisedSurveysByKey), {key}) != 1)
+        throw DbError(QStringLiteral("The survey is no longer finalised; the interview was not stored."));
+    const QString statement = QString::fromUtf8(sql::CountSelection);
+    for (const InterviewSelection& selection : selections) {
+        const int changed = operation.execute(command, statement, {key, selection.answer, selection.questionOrder});
+        // An answer renamed or removed elsewhere matches nothing; counting
+        // the rest would store part of an interview.
+        if (changed != 1)
+            throw DbError(QStringLiteral("Question %1: the chosen answer matched %2 rows; the interview was not "
+                                         "stored.")
+                              .arg(selection.questionOrder)
+                              .arg(changed));
+    }
+    operation.commit();
+}
+
+} // namespace store

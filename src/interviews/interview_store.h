@@ -1,0 +1,59 @@
+#pragma once
+
+#include "store/connection.h"
+
+#include <QString>
+#include <QVector>
+
+// One question of an interview: the question as read from the file, and the
+// interviewer's choice in the interview under way.
+struct QUESTIONSTYPE {
+    QString QuestionDescription;
+    // QUESTION_ORDER as decimal text; the value bound for this question when
+    // the interview is stored.
+    QString QuestionOrder;
+    // Answers[0 .. AnswerCount-1], in the order read.
+    QVector<QString> Answers;
+    qint32 AnswerCount = 0;
+    qint32 SelectedIndex = 0;
+    QString SelectedAnswer;
+    unsigned char Answered = 0;
+};
+
+namespace store
+{
+
+// A question of an interview holds at most this many proposed answers.
+inline constexpr int kMaxInterviewAnswers = 100;
+
+// Reading a survey's questionnaire for interviews, in the steps the screen
+// shows between. Each runs inside the caller's operation and throws DbError.
+
+// The number of questions of the survey.
+int countInterviewQuestions(Operation& operation, Command& command, const QString& key);
+// Fills questions[1 ..] in ascending question number with their text and
+// number, up to questions.size() - 1 of them; element 0 stays unused.
+// Returns how many were filled.
+int readInterviewQuestions(Operation& operation, Query& query, const QString& key, QVector<QUESTIONSTYPE>& questions);
+// Reads the proposed answers of one question, sorted in Greek alphabetical
+// order, into its Answers and AnswerCount. More than kMaxInterviewAnswers
+// answers is a failure, and the question's answers are then left empty.
+void readInterviewAnswers(Operation& operation, Query& query, const QString& key, QUESTIONSTYPE& question);
+
+// One chosen answer of a stored interview.
+struct InterviewSelection {
+    QString questionOrder;
+    QString answer;
+};
+
+// Stores one interview: adds one to the count of every chosen answer, all
+// in one write transaction that holds the write lock from the start. Either
+// every count goes up by one or none does: the interview is refused whole
+// when the survey is no longer finalised, or when an increment finds no
+// answer to count (the questionnaire was changed on another computer since
+// it was read). Throws DbError; isBusy() means the file stayed busy for the
+// whole wait and nothing was stored. Opens and closes the connection itself.
+void storeInterview(Connection& connection, Command& command, const QString& key,
+                    const QVector<InterviewSelection>& selections);
+
+} // namespace store

@@ -1,0 +1,527 @@
+// Recording interviews: stepping through the questionnaire, the marks of
+// the questions shown, storing one interview as one all-or-nothing unit, a
+// busy file, a failed load, and the way in and out through the surveys menu.
+
+#include "test_kit.h"
+
+#include "interviews/interview_form.h"
+#include "store/context.h"
+#include "store/globals.h"
+#include "surveys/surveys_menu.h"
+#include "ui/failure.h"
+#include "ui/navigation.h"
+#include "ui/picture_button.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QGroupBox>
+#include <QLabel>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTest>
+
+#include <sqlite3.h>
+
+#include <algorithm>
+
+namespace
+{
+const QString kStoreQuestion = QStringLiteral("Να καταχωρηθούν οι απαντήσεις της συνέντευξης;");
+const QString kStored = QStringLiteral("Η καταχώρηση έχει πραγματοποιηθεί.");
+const QString kFailed = QStringLiteral("Παρουσιάστηκε σφάλμα.");
+const QString kExit = QStringLiteral("Έξοδος;");
+const QString kNewInterview = QStringLiteral("Έναρξη νέας συνέντευξης;");
+
+using Questionnaire = QList<QPair<int, QStringList>>; // question number, its answers as entered
+
+// A finalised survey made current, with its questions and answers.
+QString makeSurvey(kit::TempDatabase& db, const Questionnaire& questions)
+{
+    const QString key = db.addSurvey(QStringLiteral("Δημοσκόπηση"), 2, 0);
+    for (const auto& [number, answers] : questions) {
+        db.addQuestion(key, number, QStringLiteral("Κείμενο της ερώτησης %1").arg(number));
+        for (const QString& answer : answers)
+            db.addAnswer(key, number, answer);
+    }
+    CurrentKey = key;
+    CurrentTitle = QStringLiteral("Δημοσκόπηση");
+    CurrentState = QStringLiteral("2");
+    return key;
+}
+
+// Three questions whose answers are entered out of alphabetical order.
+const Questionnaire kThreeQuestions{
+    {1, {QStringLiteral("Όχι"), QStringLiteral("Ναι"), QStringLiteral("δεν ξέρω")}},
+    {2, {QStringLiteral("Γάμμα"), QStringLiteral("άλφα"), QStringLiteral("Βήτα")}},
+    {3, {QStringLiteral("Κρήτη"), QStringLiteral("Αθήνα")}},
+};
+
+// "question number/answer" -> count, for every answer with a count.
+QMap<QString, qint64> counted(kit::TempDatabase& db)
+{
+    QMap<QString, qint64> result;
+    const auto rows = db.rows(QStringLiteral("SELECT QUESTION_ORDER, POSSIBLE_ANSWER_DESCRIPTION, COUNT_SELECTIONS "
+                                             "FROM POSSIBLE_ANSWERS WHERE COUNT_SELECTIONS<>0"));
+    for (const QVariantList& row : rows)
+        result.insert(row.at(0).toString() + QLatin1Char('/') + row.at(1).toString(), row.at(2).toLongLong());
+    return result;
+}
+
+QStringList entries(const QListWidget* list)
+{
+    QStringList texts;
+    for (int i = 0; i < list->count(); ++i)
+        texts.append(list->item(i)->text());
+    return texts;
+}
+
+// A mouse click on an entry, as the interviewer does it.
+void clickEntry(QListWidget* list, int row)
+{
+    QListWidgetItem* item = list->item(row);
+    QVERIFY(item);
+    list->scrollToItem(item);
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, list->visualItemRect(item).center());
+}
+
+TForm20* openForm()
+{
+    auto* form = new TForm20;
+    ui::showScreen(form);
+    return form;
+}
+} // namespace
+
+class TestInterviews : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init()
+    {
+        CurrentKey.clear();
+        CurrentTitle.clear();
+        store::setBusyTimeout(60000);
+    }
+
+    void screenLayout()
+    {
+        kit::TempDatabase db;
+        kit::ScriptedMessages messages;
+        kit::ScreenHost host;
+        makeSurvey(db, kThreeQuestions);
+        CurrentTitle = QStringLiteral("<b>Δημοσκόπηση</b>");
+        TForm20* form = openForm();
+
+        QCOMPARE(form->windowTitle(), QStringLiteral("Καταγραφή απαντήσεων από τις συνεντεύξεις"));
+        QCOMPARE(form->size(), QSize(877, 320));
+        const QList<QPair<QString, QString>> captions{
+            {"Label4", "Θέμα:"},
+            {"Label2", "Ερώτηση"},
+            {"Label3", "Προτεινόμενες Aπαντήσεις"},
+        };
+        for (const auto& [name, text] : captions)
+            QCOMPARE(form->findChild<QLabel*>(name)->text(), text);
+        // The stored title is shown as its characters.
+        QCOMPARE(form->Label5->text(), CurrentTitle);
+        QCOMPARE(form->Label5->textFormat(), Qt::PlainText);
+        const QList<QPair<QString, QString>> buttons{{"Button1", "Έ&ξοδος"},
+                                                     {"Button2", "Επόμενη"},
+                                                     {"Button3", "Προηγούμενη"},
+                                                     {"Button4", "Καταχώρηση των απαντήσεων της συνέντευξης"},
+                                                     {"Button5", "Νέα Συνέντευξη"}};
+        for (const auto& [name, text] : buttons) {
+            auto* b = form->findChild<QPushButton*>(name);
+            QVERIFY2(b, qPrintable(name));
+            QCOMPARE(b->text(), text);
+            // No caption is cut.
+            QVERIFY2(b->fontMetrics().horizontalAdvance(QString(text).remove(QLatin1Char('&'))) < b->width() - 8,
+                     qPrintable(name));
+        }
+        QVERIFY(form->findChild<QGroupBox*>(QStringLiteral("GroupBox1")));
+        QVERIFY(form->findChild<QPlainTextEdit*>(QStringLiteral("Memo1"))->isReadOnly());
+
+        // No control is reached with Tab.
+        for (const char* name :
+             {"ListBox1", "ListBox2", "Memo1", "Button1", "Button2", "Button3", "Button4", "Button5", "GroupBox1"}) {
+            auto* w = form->findChild<QWidget*>(QString::fromLatin1(name));
+            QVERIFY2(w, name);
+            QVERIFY2(!(w->focusPolicy() & Qt::TabFocus), name);
+        }
+        form->ListBox1->setFocus();
+        QTest::keyClick(form->ListBox1, Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), form->ListBox1);
+        form->setFocus();
+        QTest::keyClick(form, Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), form);
+
+        // The first question is on display, its first answer chosen.
+        QCOMPARE(entries(form->ListBox1), (QStringList{"Ερώτηση 1 *", "Ερώτηση 2", "Ερώτηση 3"}));
+        QCOMPARE(form->ListBox1->currentRow(), 0);
+        QCOMPARE(form->Memo1->toPlainText(), QStringLiteral("Κείμενο της ερώτησης 1"));
+        // Sorted in Greek alphabetical order, without regard to case or accent.
+        QCOMPARE(entries(form->ListBox2), (QStringList{"δεν ξέρω", "Ναι", "Όχι"}));
+        QCOMPARE(form->ListBox2->currentRow(), 0);
+        QVERIFY(!form->Button4->isEnabled());
+
+        // Esc presses Έ&ξοδος; No keeps the screen.
+        QTest::keyClick(form, Qt::Key_Escape);
+        kit::ScreenHost::settle();
+        QCOMPARE(messages.texts(), QStringList{kExit});
+        QCOMPARE(host.openScreenNames(), QStringList{"TForm20"});
+    }
+
+    void oneQuestionStoresAtOnce()
+    {
+        kit::TempDatabase db;
+        kit::ScriptedMessages messages({ui::MessageBox::Yes});
+        kit::ScreenHost host;
+        makeSurvey(db, {{4, {QStringLiteral("Ψ"), QStringLiteral("Β"), QStringLiteral("α")}}});
+        TForm20* form = openForm();
+
+        QVERIFY(form->Button4->isEnabled());
+        form->Button4->click();
+        QCOMPARE(messages.texts(), (QStringList{kStoreQuestion, kStored}));
+        QCOMPARE(counted(db), (QMap<QString, qint64>{{"4/α", 1}}));
+        // A new interview, complete again at once.
+        QVERIFY(form->Button4->isEnabled());
+        QCOMPARE(entries(form->ListBox1), QStringList{"Ερώτηση 1 *"});
+    }
+
+    void pagingThroughAllQuestionsCountsFirstAnswers()
+    {
+        kit::TempDatabase db;
+        kit::ScriptedMessages messages({ui::MessageBox::Yes});
+        kit::ScreenHost host;
+        makeSurvey(db, kThreeQuestions);
+        TForm20* form = openForm();
+
+        form->Button2->click();
+        QVERIFY(!form->Button4->isEnabled());
+        QCOMPARE(form->AnsweredCount, 2);
+        form->Button2->click();
+        QVERIFY(form->Button4->isEnabled());
+        QCOMPARE(entries(form->ListBox1), (QStringList{"Ερώτηση 1 *", "Ερώτηση 2 *", "Ερώτηση 3 *"}));
+
+        QTest::mouseClick(form->Button4, Qt::LeftButton);
+        QCOMPARE(messages.texts(), (QStringList{kStoreQuestion, kStored}));
+        QCOMPARE(counted(db), (QMap<QString, qint64>{{"1/δεν ξέρω", 1}, {"2/άλφα", 1}, {"3/Αθήνα", 1}}));
+        // The store button, clicked and then disabled, leaves Esc working.
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        QCOMPARE(messages.texts().last(), kExit);
+
+        // Only the first entry is marked again, its first answer chosen.
+        QCOMPARE(entries(form->ListBox1), (QStringList{"Ερώτηση 1 *", "Ερώτηση 2", "Ερώτηση 3"}));
+        QCOMPARE(form->ListBox1->currentRow(), 0);
+        QCOMPARE(form->CurrentQuestion, 1);
+        QCOMPARE(form->ListBox2->currentRow(), 0);
+        QCOMPARE(form->AnsweredCount, 1);
+        QVERIFY(!form->Button4->isEnabled());
+    }
+
+    void endsOfTheListChangeNothing()
+    {
+        kit::TempDatabase db;
+        kit::ScriptedMessages messages;
+        kit::ScreenHost host;
+        makeSurvey(db, kThreeQuestions);
+        TForm20* form = openForm();
+
+        clickEntry(form->ListBox2, 2);
+        form->Button3->click();
+        QCOMPARE(form->CurrentQuestion, 1);
+        QCOMPARE(form->ListBox1->currentRow(), 0);
+        QCOMPARE(form->ListBox2->currentRow(), 2);
+        QCOMPARE(form->InterviewQuestions.at(1).SelectedAnswer, QStringLiteral("Όχι"));
+        QCOMPARE(form->AnsweredCount, 1);
+
+        clickEntry(form->ListBox1, 2);
+        clickEntry(form->ListBox2, 1);
+        const QStringList marks = entries(form->ListBox1);
+        form->Button2->click();
+        QCOMPARE(form->CurrentQuestion, 3);
+        QCOMPARE(form->ListBox1->currentRow(), 2);
+        QCOMPARE(form->ListBox2->currentRow(), 1);
+        QCOMPARE(form->InterviewQuestions.at(3).SelectedAnswer, QStringLiteral("Κρήτη"));
+        QCOMPARE(entries(form->ListBox1), marks);
+        QCOMPARE(form->AnsweredCount, 2);
+        QVERIFY(messages.texts().isEmpty());
+    }
+
+    void markedQuestionShowsItsEarlierChoice()
+    {
+        kit::TempDatabase db;
+        kit::ScriptedMessages messages({ui::MessageBox::Yes});
+        kit::ScreenHost host;
+        makeSurvey(db, kThreeQuestions);
+        TForm20* form = openForm();
+
+        clickEntry(form->ListBox2, 1); // Ναι
+        clickEntry(form->ListBox1, 1);
+        QCOMPARE(form->Memo1->toPlainText(), QStringLiteral("Κείμενο της ερώτησης 2"));
+        clickEntry(form->ListBox2, 2); // Γάμμα
+        clickEntry(form->ListBox1, 0);
+        QCOMPARE(form->CurrentQuestion, 1);
+        QCOMPARE(form->ListBox2->currentRow(), 1);
+        QCOMPARE(form->ListBox2->currentItem()->text(), QStringLiteral("Ναι"));
+        QCOMPARE(form->AnsweredCount, 2);
+        QCOMPARE(entries(form->ListBox1), (QStringList{"Ερώτηση 1 *", "Ερώτηση 2 *", "Ερώτηση 3"}));
+
+        // The arrow keys move through the list as clicks do.
+        form->ListBox1->setFocus();
+        QTest::keyClick(form->ListBox1, Qt::Key_Down);
+        QCOMPARE(form->CurrentQuestion, 2);
+        QCOMPARE(form->ListBox2->currentItem()->text(), QStringLiteral("Γάμμα"));
+        QTest::keyClick(form->ListBox1, Qt::Key_Down);
+        QVERIFY(form->Button4->isEnabled());
+        form->Button4->click();
+        QCOMPARE(counted(db), (QMap<QString, qint64>{{"1/Ναι", 1}, {"2/Γάμμα", 1}, {"3/Αθήνα", 1}}));
+    }
+
+    void questionNumbersWithGapsAreListedInOrder()
+    {
+        kit::TempDatabase db;
+        kit::ScriptedMessages messages({ui::MessageBox::Yes});
+        kit::ScreenHost host;
+        makeSurvey(db, {{5, {QStringLiteral("Πέντε α"), QStringLiteral("Πέντε β")}},
+                        {1, {QStringLiteral("Ένα α"), QStringLiteral("Ένα β")}},
+                        {2, {QStringLiteral("Δύο α"), QStringLiteral("Δύο β")}}});
+        TForm20* form = openForm();
+
+        QCOMPARE(entries(form->ListBox1), (QStringList{"Ερώτηση 1 *", "Ερώτηση 2", "Ερώτηση 3"}));
+        clickEntry(form->ListBox1, 2);
+        QCOMPARE(form->Memo1->toPlainText(), QStringLiteral("Κείμενο της ερώτησης 5"));
+        QCOMPARE(form->InterviewQuestions.at(3).QuestionOrder, QStringLiteral("5"));
+        clickEntry(form->ListBox2, 1);
+        clickEntry(form->ListBox1, 1);
+        form->Button4->click();
+        QCOMPARE(counted(db), (QMap<QString, qint64>{{"1/Ένα α", 1}, {"2/Δύο α", 1}, {"5/Πέντε β", 1}}));
+    }
+
+    void confirmationsKeepOrDropTheChoices_data()
+    {
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<bool>("yes");
+        QTest::newRow("store, No") << "Button4" << false;
+        QTest::newRow("new interview, No") << "Button5" << false;
+        QTest::newRow("new interview, Yes") << "Button5" << true;
+        QTest::newRow("exit, No") << "Button1" << false;
+        QTest::newRow("exit, Yes") << "Button1" << true;
+    }
+
+    void confirmationsKeepOrDropTheChoices()
+    {
+        QFETCH(QString, button);
+        QFETCH(bool, yes);
+
+        kit::TempDatabase db;
+        kit::ScriptedMessages messages({yes ? ui::MessageBox::Yes : ui::MessageBox::No});
+        kit::ScreenHost host;
+        makeSurvey(db, kThreeQuestions);
+        TForm20* form = openForm();
+        clickEntry(form->ListBox2, 2);
+        form->Button2->click();
+        form->Button2->click();
+        clickEntry(form->ListBox2, 1);
+        const QStringList marks = entries(form->ListBox1);
+
+        form->findChild<QPushButton*>(button)->click();
+        kit::ScreenHost::settle();
+
+        const QString question = button == QLatin1String("Button4")   ? kStoreQuestion
+                                 : button == QLatin1String("Button5") ? kNewInterview
+                                                                      : kExit;
+        QCOMPARE(messages.texts(), QStringList{question});
+        QVERIFY(counted(db).isEmpty());
+        if (button == QLatin1String("Button1") && yes) {
+            QCOMPARE(host.openScreenNames(), QStringList{"TForm6"});
+            return;
+        }
+        QCOMPARE(host.openScreenNames(), QStringList{"TForm20"});
+        if (yes) {
+            QCOMPARE(entries(form->ListBox1), (QStringList{"Ερώτηση 1 *", "Ερώτηση 2", "Ερώτηση 3"}));
+            QCOMPARE(form->ListBox2->currentRow(), 0);
+            QCOMPARE(form->InterviewQuestions.at(3).SelectedAnswer, QString());
+            return;
+        }
+        QCOMPARE(entries(form->ListBox1), marks);
+        QCOMPARE(form->CurrentQuestion, 3);
+        QCOMPARE(form->InterviewQuestions.at(1).SelectedAnswer, QStringLiteral("Όχι"));
+        QCOMPARE(form->InterviewQuestions.at(2).SelectedAnswer, QStringLiteral("άλφα"));
+        QCOMPARE(form->InterviewQuestions.at(3).SelectedAnswer, QStringLiteral("Κρήτη"));
+        QVERIFY(form->Button4->isEnabled());
+    }
+
+    // What another computer, or the engine, does to the file between the
+    // loading and the storing of an interview.
+    void refusedInterviewStoresNothing_data()
+    {
+        QTest::addColumn<QString>("meanwhile");
+        QTest::newRow("chosen answer renamed")
+            << "UPDATE POSSIBLE_ANSWERS SET POSSIBLE_ANSWER_DESCRIPTION='Νέο' WHERE POSSIBLE_ANSWER_DESCRIPTION='Βήτα'";
+        QTest::newRow("last question deleted") << "DELETE FROM QUESTIONS WHERE QUESTION_ORDER=3";
+        QTest::newRow("questionnaire re-enabled") << "UPDATE SURVEYS SET STATE=1, LOCKSTATE=1";
+        QTest::newRow("engine fails at the second increment")
+            << "CREATE TRIGGER fail BEFORE UPDATE ON POSSIBLE_ANSWERS WHEN NEW.QUESTION_ORDER=2 "
+               "BEGIN SELECT RAISE(ABORT, 'disk trouble'); END";
+    }
+
+    void refusedInterviewStoresNothing()
+    {
+        QFETCH(QString, meanwhile);
+
+        kit::TempDatabase db;
+        kit::ScriptedMessages messages({ui::MessageBox::Yes});
+        kit::ScreenHost host;
+        makeSurvey(db, kThreeQuestions);
+        TForm20* form = openForm();
+        form->Button2->click();
+        clickEntry(form->ListBox2, 1); // Βήτα
+        form->Button2->click();
+
+        db.exec(meanwhile);
+        form->Button4->click();
+
+        QCOMPARE(messages.texts(), (QStringList{kStoreQuestion, kFailed}));
+        // Not even the increments before the one that failed.
+        QVERIFY(counted(db).isEmpty());
+        // The interview starts again.
+        QCOMPARE(entries(form->ListBox1), (QStringList{"Ερώτηση 1 *", "Ερώτηση 2", "Ερώτηση 3"}));
+        QCOMPARE(form->InterviewQuestions.at(2).SelectedAnswer, QString());
+        QVERIFY(!form->Button4->isEnabled());
+        QVERIFY(!QApplication::overrideCursor());
+    }
+
+    void busyFileKeepsTheChoicesForAnotherTry()
+    {
+        kit::TempDatabase db;
+        kit::ScriptedMessages messages({ui::MessageBox::Yes, ui::MessageBox::Yes});
+        kit::ScreenHost host;
+        makeSurvey(db, kThreeQuestions);
+        TForm20* form = openForm();
+        clickEntry(form->ListBox2, 1); // Ναι
+        form->Button2->click();
+        form->Button2->click();
+        clickEntry(form->ListBox2, 1); // Κρήτη
+
+        // Another computer holds the write lock for longer than the wait.
+        sqlite3* other = nullptr;
+        QCOMPARE(sqlite3_open(QFile::encodeName(db.path()).constData(), &other), SQLITE_OK);
+        QCOMPARE(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+        store::setBusyTimeout(300);
+        QList<int> cursorsWhileWaiting;
+        store::setBusyObserver([&](bool waiting) {
+            if (waiting && QApplication::overrideCursor())
+                cursorsWhileWaiting.append(QApplication::overrideCursor()->shape());
+            else if (waiting)
+                cursorsWhileWaiting.append(-1);
+        });
+        form->Button4->click();
+        ui::installBusyIndicator();
+        sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+        sqlite3_close(other);
+
+        QCOMPARE(messages.texts(), (QStringList{kStoreQuestion, ui::busyMessage()}));
+        QVERIFY(counted(db).isEmpty());
+        QVERIFY(!cursorsWhileWaiting.isEmpty());
+        QVERIFY(std::all_of(cursorsWhileWaiting.begin(), cursorsWhileWaiting.end(),
+                            [](int shape) { return shape == Qt::WaitCursor; }));
+        QVERIFY(!QApplication::overrideCursor());
+        // Everything as it was: the interviewer tries again.
+        QCOMPARE(entries(form->ListBox1), (QStringList{"Ερώτηση 1 *", "Ερώτηση 2 *", "Ερώτηση 3 *"}));
+        QCOMPARE(form->CurrentQuestion, 3);
+        QVERIFY(form->Button4->isEnabled());
+
+        form->Button4->click();
+        QCOMPARE(messages.texts().mid(2), (QStringList{kStoreQuestion, kStored}));
+        QCOMPARE(counted(db), (QMap<QString, qint64>{{"1/Ναι", 1}, {"2/άλφα", 1}, {"3/Κρήτη", 1}}));
+    }
+
+    void failedLoadLeavesNothingToActOn_data()
+    {
+        QTest::addColumn<bool>("fileMissing");
+        QTest::addColumn<int>("questionsListed");
+        QTest::newRow("file missing") << true << 0;
+        QTest::newRow("question with 101 answers") << false << 2;
+    }
+
+    void failedLoadLeavesNothingToActOn()
+    {
+        QFETCH(bool, fileMissing);
+        QFETCH(int, questionsListed);
+
+        kit::TempDatabase db;
+        kit::ScriptedMessages messages;
+        MessageBoxDefault yes;
+        kit::ScreenHost host;
+        QStringList many;
+        for (int i = 1; i <= 101; ++i)
+            many.append(QStringLiteral("Απάντηση %1").arg(i));
+        makeSurvey(db, {{1, {QStringLiteral("α"), QStringLiteral("β")}}, {2, many}});
+        if (fileMissing)
+            ConnectionString = store::localConnectionString(db.dir() + QStringLiteral("/gone"),
+                                                            QString::fromLatin1(store::kDatabasePassword));
+        TForm20* form = openForm();
+
+        QCOMPARE(messages.texts(), QStringList{kFailed});
+        QVERIFY(!form->isLoaded());
+        QCOMPARE(form->ListBox1->count(), questionsListed);
+        QCOMPARE(form->QuestionCount, questionsListed);
+        QVERIFY(form->Memo1->toPlainText().isEmpty());
+        QCOMPARE(form->ListBox2->count(), 0);
+        QVERIFY(!form->Button4->isEnabled());
+
+        // Whatever reaches the handlers does nothing.
+        form->Button2Click();
+        form->Button3Click();
+        form->Button5Click();
+        form->ListBox1Click();
+        form->ListBox2Click();
+        form->Button4Click();
+        form->ResetInterview();
+        if (questionsListed > 0)
+            form->ListBox1->setCurrentRow(1);
+        QCOMPARE(messages.texts(), QStringList{kFailed});
+        QCOMPARE(form->AnsweredCount, 0);
+        QVERIFY(form->Memo1->toPlainText().isEmpty());
+        if (!fileMissing)
+            QVERIFY(counted(db).isEmpty());
+
+        // Leaving still works.
+        form->Button1->click();
+        kit::ScreenHost::settle();
+        QCOMPARE(host.openScreenNames(), QStringList{"TForm6"});
+    }
+
+    void surveysMenuOpensTheScreenAndGetsItBack()
+    {
+        kit::TempDatabase db;
+        kit::ScriptedMessages messages({ui::MessageBox::Yes});
+        kit::ScreenHost host;
+        makeSurvey(db, kThreeQuestions);
+        auto* menu = new TForm6;
+        ui::showScreen(menu);
+        QVERIFY(menu->Image8->isVisible());
+        menu->Image8->click();
+        kit::ScreenHost::settle();
+        QCOMPARE(host.openScreenNames(), QStringList{"TForm20"});
+        auto* form = host.current<TForm20>();
+        QVERIFY(form && form->isLoaded());
+
+        QTest::keyClick(form, Qt::Key_Escape);
+        kit::ScreenHost::settle();
+        QCOMPARE(messages.texts(), QStringList{kExit});
+        QCOMPARE(host.openScreenNames(), QStringList{"TForm6"});
+    }
+
+private:
+    // Confirmations answered Yes unless the script says otherwise.
+    struct MessageBoxDefault {
+        MessageBoxDefault() { ui::MessageBox::setDefaultAnswer(ui::MessageBox::Yes); }
+        ~MessageBoxDefault() { ui::MessageBox::setDefaultAnswer(ui::MessageBox::No); }
+    };
+};
+
+QTEST_MAIN(TestInterviews)
+#include "tst_interviews.moc"
