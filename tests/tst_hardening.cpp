@@ -11,6 +11,7 @@
 #include "admin/password_check_form.h"
 #include "app/main_window.h"
 #include "app/termination.h"
+#include "interviews/interview_form.h"
 #include "questionnaire/change_question_form.h"
 #include "questionnaire/questionnaire_editor.h"
 #include "questionnaire/questionnaire_store.h"
@@ -67,6 +68,7 @@ QWidget* makeScreen(const QString& name)
         {QStringLiteral("TForm18"), [] { return new TForm18; }},
         {QStringLiteral("TForm19"), [] { return new TForm19; }},
         {QStringLiteral("TForm8"), [] { return new TForm8; }},
+        {QStringLiteral("TForm20"), [] { return new TForm20; }},
         {QStringLiteral("TForm15"),
          [] {
              SelectedQuestionOrder = QStringLiteral("1");
@@ -191,8 +193,8 @@ private slots:
         // author, dates, identity and notes; the questionnaire screens the
         // question and its answer.
         QTest::addColumn<int>("places");
-        const QList<std::pair<const char*, int>> screens{{"TForm12", 5}, {"TForm14", 5}, {"TForm17", 7},
-                                                         {"TForm8", 2},  {"TForm15", 2}, {"TForm11", 2}};
+        const QList<std::pair<const char*, int>> screens{{"TForm12", 5}, {"TForm14", 5}, {"TForm17", 7}, {"TForm8", 2},
+                                                         {"TForm15", 2}, {"TForm11", 2}, {"TForm20", 3}};
         for (const auto& [screen, places] : screens) {
             for (const char* payload : {"<img src=\"/dev/zero\">", "<b>x</b>", "a &lt; b"})
                 QTest::addRow("%s %s", screen, payload) << screen << QString::fromUtf8(payload) << places;
