@@ -7,6 +7,8 @@ packages=(
   g++ cmake ninja-build pkg-config
   qt6-base-dev libqt6sql6-sqlite libsqlite3-dev
   fonts-dejavu-core
+  qt6-svg-dev libuemf-dev libemf2svg-dev libkainjow-mustache-dev
+  poppler-utils
   clang-format
 )
 
