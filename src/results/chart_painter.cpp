@@ -10,20 +10,22 @@
 #include <algorithm>
 #include <numeric>
 
-namespace chart {
+namespace chart
+{
 
-namespace {
+namespace
+{
 
-constexpr double kMargin = 10;      // inside the panel's border
-constexpr double kLegendGap = 10;   // between the plot and the legend
+constexpr double kMargin = 10;    // inside the panel's border
+constexpr double kLegendGap = 10; // between the plot and the legend
 constexpr double kMarkPadX = 5;
 constexpr double kMarkPadY = 2;
-constexpr double kMarkSpacing = 3;  // kept free between two marks
+constexpr double kMarkSpacing = 3; // kept free between two marks
 constexpr double kSwatch = 10;
 constexpr double kSwatchGap = 5;
 constexpr double kColumnGap = 18;
-constexpr double kMinColumn = 150;  // narrower legend columns would show little of an answer
-constexpr double kBarFill = 0.7;    // a bar's share of its slot
+constexpr double kMinColumn = 150;      // narrower legend columns would show little of an answer
+constexpr double kBarFill = 0.7;        // a bar's share of its slot
 constexpr double kLegendShare = 0.42;   // of the panel's height, at most
 constexpr double kLegendComfort = 0.25; // of the panel's height, before answers are shortened
 constexpr int kMaxMarkLevels = 2;
@@ -73,8 +75,8 @@ struct LegendPlan {
     double height = 0;
 };
 
-LegendPlan planLegend(const QVector<Point>& points, const QStringList& percents, bool withPercent,
-                      const QRectF& inner, const Fonts& fonts)
+LegendPlan planLegend(const QVector<Point>& points, const QStringList& percents, bool withPercent, const QRectF& inner,
+                      const Fonts& fonts)
 {
     LegendPlan plan;
     const int n = points.size();
@@ -264,10 +266,10 @@ void layOutBars(Layout& layout, const QVector<Point>& points, const QRectF& room
     // another; many answers make thin bars and so shallower ones.
     const double along = layout.kind == VerticalBar ? plot.width() : plot.height();
     const double thickness = along / n * kBarFill;
-    const double depth = layout.threeD ? qMin(kBarDepthPercent / 100.0 * qMin(plot.width(), plot.height()) * 0.5 *
-                                                  M_SQRT1_2,
-                                              qMax(2.0, thickness))
-                                       : 0;
+    const double depth =
+        layout.threeD
+            ? qMin(kBarDepthPercent / 100.0 * qMin(plot.width(), plot.height()) * 0.5 * M_SQRT1_2, qMax(2.0, thickness))
+            : 0;
     layout.depth = QPointF(depth, -depth);
     qint64 highest = 0;
     for (const Point& p : points)
@@ -424,11 +426,10 @@ void layOutPie(Layout& layout, const QVector<Point>& points, const QRectF& room,
                 for (int k = 0; k < column.size(); ++k) {
                     QRectF box = boxes.at(k);
                     // Moved up or down, a mark must still stay off the pie.
-                    const double half = qMax(pieHalfWidth(layout, box.top()),
-                                             qMax(pieHalfWidth(layout, box.bottom()),
-                                                  (box.top() <= centre.y() + thickness && box.bottom() >= centre.y())
-                                                      ? rx
-                                                      : 0.0));
+                    const double half =
+                        qMax(pieHalfWidth(layout, box.top()),
+                             qMax(pieHalfWidth(layout, box.bottom()),
+                                  (box.top() <= centre.y() + thickness && box.bottom() >= centre.y()) ? rx : 0.0));
                     if (right && box.left() < centre.x() + half + 4)
                         box.moveLeft(centre.x() + half + 4);
                     if (!right && box.right() > centre.x() - half - 4)
@@ -632,8 +633,8 @@ QString percentText(qint64 value, qint64 total)
         return QStringLiteral("0 %");
     QLocale greek(QLocale::Greek, QLocale::Greece);
     greek.setNumberOptions(QLocale::OmitGroupSeparator);
-    QString text = greek.toString(100.0 * static_cast<double>(qMax<qint64>(0, value)) / static_cast<double>(total),
-                                  'f', 2);
+    QString text =
+        greek.toString(100.0 * static_cast<double>(qMax<qint64>(0, value)) / static_cast<double>(total), 'f', 2);
     const QString comma = greek.decimalPoint();
     if (text.contains(comma)) {
         while (text.endsWith(QLatin1Char('0')))
@@ -650,9 +651,9 @@ QColor pointColour(int index)
     // round the circle by the golden angle, in three shades, so that even
     // a hundred answers never share a colour.
     static const QColor base[] = {
-        QColor(214, 39, 40),  QColor(31, 119, 180), QColor(44, 160, 44),   QColor(255, 127, 14),
-        QColor(148, 103, 189), QColor(23, 190, 207), QColor(227, 119, 194), QColor(188, 189, 34),
-        QColor(140, 86, 75),  QColor(127, 127, 127), QColor(0, 84, 147),   QColor(174, 199, 232),
+        QColor(214, 39, 40),   QColor(31, 119, 180),  QColor(44, 160, 44),   QColor(255, 127, 14),
+        QColor(148, 103, 189), QColor(23, 190, 207),  QColor(227, 119, 194), QColor(188, 189, 34),
+        QColor(140, 86, 75),   QColor(127, 127, 127), QColor(0, 84, 147),    QColor(174, 199, 232),
     };
     constexpr int baseCount = int(sizeof base / sizeof base[0]);
     if (index >= 0 && index < baseCount)
@@ -661,8 +662,7 @@ QColor pointColour(int index)
     const double hue = std::fmod(0.11 + k * 0.618033988749895, 1.0);
     const double saturation = 0.45 + 0.2 * (k % 3);
     const double value = 0.95 - 0.15 * ((k / 3) % 3);
-    return QColor::fromHsvF(static_cast<float>(hue), static_cast<float>(saturation), static_cast<float>(value))
-        .toRgb();
+    return QColor::fromHsvF(static_cast<float>(hue), static_cast<float>(saturation), static_cast<float>(value)).toRgb();
 }
 
 QFont chartFont()
@@ -695,8 +695,8 @@ Layout layOut(const QVector<Point>& points, Kind kind, bool threeD, const QRectF
         layout.legend = legend.entries;
         layout.legendMore = legend.more;
         layout.legendMoreBox = legend.moreBox;
-        layout.plot = QRectF(inner.left(), inner.top(), inner.width(),
-                             qMax(20.0, inner.height() - legend.height - kLegendGap));
+        layout.plot =
+            QRectF(inner.left(), inner.top(), inner.width(), qMax(20.0, inner.height() - legend.height - kLegendGap));
         layout.bars.clear();
         layout.starts.clear();
         layout.spans.clear();

@@ -14,7 +14,8 @@ class QPainter;
 // 3D, one colour per answer, a legend at the bottom and a mark with each
 // answer's share of the total on light grey with an arrow. One painter
 // draws it on the screen, into the metafile and thus into the report.
-namespace chart {
+namespace chart
+{
 
 enum Kind { VerticalBar = 0, HorizontalBar = 1, Pie = 2 };
 

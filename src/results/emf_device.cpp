@@ -47,7 +47,8 @@ int EmfDevice::metric(PaintDeviceMetric metric) const
     }
 }
 
-namespace emf {
+namespace emf
+{
 
 bool toSvg(const QByteArray& metafile, QByteArray* svg, QString* error)
 {

@@ -53,7 +53,8 @@ private:
     std::unique_ptr<EmfPaintEngine> m_engine;
 };
 
-namespace emf {
+namespace emf
+{
 
 // Metafile coordinates are whole numbers; drawing them at this many units
 // per pixel keeps curves and text placement exact when the picture is

@@ -14,7 +14,8 @@
 #include <cstring>
 #include <vector>
 
-namespace {
+namespace
+{
 
 constexpr double kDpi = 96.0;
 constexpr int kScale = emf::kUnitsPerPixel;
@@ -330,10 +331,10 @@ void EmfPaintEngine::selectFont(const QFont& font)
         face[i] = family.at(i).unicode();
     // A negative height asks for the character size (the em), as Qt's
     // pixel size means.
-    const U_LOGFONT logFont = logfont_set(-qRound(pixels * scale * kScale), 0, 0, 0, font.weight(),
-                                          font.italic() ? 1 : 0, font.underline() ? 1 : 0, font.strikeOut() ? 1 : 0,
-                                          U_DEFAULT_CHARSET, U_OUT_DEFAULT_PRECIS, U_CLIP_DEFAULT_PRECIS,
-                                          U_ANTIALIASED_QUALITY, U_DEFAULT_PITCH | U_FF_SWISS, face);
+    const U_LOGFONT logFont =
+        logfont_set(-qRound(pixels * scale * kScale), 0, 0, 0, font.weight(), font.italic() ? 1 : 0,
+                    font.underline() ? 1 : 0, font.strikeOut() ? 1 : 0, U_DEFAULT_CHARSET, U_OUT_DEFAULT_PRECIS,
+                    U_CLIP_DEFAULT_PRECIS, U_ANTIALIASED_QUALITY, U_DEFAULT_PITCH | U_FF_SWISS, face);
     uint32_t handle = 0;
     append(extcreatefontindirectw_set(&handle, m_handles, reinterpret_cast<const char*>(&logFont), nullptr));
     append(selectobject_set(handle, m_handles));
@@ -477,10 +478,10 @@ void EmfPaintEngine::drawTextItem(const QPointF& p, const QTextItem& textItem)
     }
 
     const QPoint origin = toDevice(p);
-    const U_RECTL bounds{origin.x(), origin.y() - qRound(metrics.ascent() * scale), origin.x() + static_cast<int>(placed),
-                         origin.y() + qRound(metrics.descent() * scale)};
-    char* body = emrtext_set(pointL(origin), static_cast<U_NUM_STR>(text.size()), 2,
-                             const_cast<ushort*>(text.utf16()), U_ETO_NONE, U_RECTL{0, 0, -1, -1}, advances.data());
+    const U_RECTL bounds{origin.x(), origin.y() - qRound(metrics.ascent() * scale),
+                         origin.x() + static_cast<int>(placed), origin.y() + qRound(metrics.descent() * scale)};
+    char* body = emrtext_set(pointL(origin), static_cast<U_NUM_STR>(text.size()), 2, const_cast<ushort*>(text.utf16()),
+                             U_ETO_NONE, U_RECTL{0, 0, -1, -1}, advances.data());
     if (!body) {
         m_failed = true;
         return;
@@ -508,9 +509,8 @@ void EmfPaintEngine::drawImage(const QRectF& r, const QImage& image, const QRect
     pixels.reserve(width * height * 4);
     for (int y = height - 1; y >= 0; --y)
         pixels.append(reinterpret_cast<const char*>(source.constScanLine(y)), width * 4);
-    const U_BITMAPINFOHEADER header =
-        bitmapinfoheader_set(width, height, 1, U_BCBM_COLOR32, U_BI_RGB, static_cast<uint32_t>(pixels.size()), 3780,
-                             3780, 0, 0);
+    const U_BITMAPINFOHEADER header = bitmapinfoheader_set(width, height, 1, U_BCBM_COLOR32, U_BI_RGB,
+                                                           static_cast<uint32_t>(pixels.size()), 3780, 3780, 0, 0);
     PU_BITMAPINFO info = bitmapinfo_set(header, nullptr);
     if (!info) {
         m_failed = true;
@@ -518,10 +518,9 @@ void EmfPaintEngine::drawImage(const QRectF& r, const QImage& image, const QRect
     }
     const QRect target(toDevice(r.topLeft()), toDevice(r.bottomRight()));
     const QRect box = target.normalized();
-    append(U_EMRSTRETCHDIBITS_set(U_RECTL{box.left(), box.top(), box.right(), box.bottom()},
-                                  point32_set(target.left(), target.top()),
-                                  point32_set(target.width(), target.height()), point32_set(0, 0),
-                                  point32_set(width, height), U_DIB_RGB_COLORS, U_SRCCOPY, info,
-                                  static_cast<uint32_t>(pixels.size()), pixels.data()));
+    append(U_EMRSTRETCHDIBITS_set(
+        U_RECTL{box.left(), box.top(), box.right(), box.bottom()}, point32_set(target.left(), target.top()),
+        point32_set(target.width(), target.height()), point32_set(0, 0), point32_set(width, height), U_DIB_RGB_COLORS,
+        U_SRCCOPY, info, static_cast<uint32_t>(pixels.size()), pixels.data()));
     std::free(info);
 }

@@ -1,6 +1,7 @@
 #include "surveys/surveys_menu.h"
 
 #include "app/home_screen.h"
+#include "results/results_form.h"
 #include "store/context.h"
 #include "store/globals.h"
 #include "store/statements.h"
@@ -18,7 +19,8 @@
 
 unsigned char SurveyFound = 0;
 
-namespace {
+namespace
+{
 const QColor kSurveyColour(70, 130, 180);
 const QColor kChangeColour(95, 158, 160);
 const QColor kQuestionnaireColour(218, 165, 32);
@@ -44,8 +46,8 @@ TForm6::TForm6(QWidget* parent) : ui::Screen(parent)
     Image2 = entry(this, "Image2", tr("Δημιουργία νέας έρευνας"), kSurveyColour, {left, row(1), width, height});
     Image3 = entry(this, "Image3", tr("Επιλογή έρευνας"), kSurveyColour, {right, row(1), width, height});
     Image5 = entry(this, "Image5", tr("Διαγραφή έρευνας"), kChangeColour, {left, row(2), width, height});
-    Image4 = entry(this, "Image4", tr("Αλλαγή βασικών στοιχείων έρευνας"), kChangeColour,
-                   {right, row(2), width, height});
+    Image4 =
+        entry(this, "Image4", tr("Αλλαγή βασικών στοιχείων έρευνας"), kChangeColour, {right, row(2), width, height});
     // The editor and the re-enabling entry share one place; the
     // questionnaire's state decides which of the two is offered.
     Image6 = entry(this, "Image6", tr("Επεξεργασία του ερωτηματολογίου"), kQuestionnaireColour,
@@ -111,8 +113,7 @@ void TForm6::CheckCurrentSurvey()
 {
     try {
         store::Operation op(ADOConnection2);
-        const qint64 count =
-            op.wholeNumber(ADOCommand2, QString::fromUtf8(sql::CountSurveysByKey), {CurrentKey});
+        const qint64 count = op.wholeNumber(ADOCommand2, QString::fromUtf8(sql::CountSurveysByKey), {CurrentKey});
         // HASH_KEY is unique, so this is 0 or 1; never let a larger count
         // wrap round to "not found".
         SurveyFound = static_cast<unsigned char>(count > 255 ? 255 : count);
@@ -200,8 +201,7 @@ void TForm6::Image8Click()
 
 void TForm6::Image7Click()
 {
-    // The results screen opens here once it exists.
-    openGuarded([]() -> QWidget* { return nullptr; });
+    openGuarded([] { return new TForm55; });
 }
 
 void TForm6::Image9Click()
