@@ -195,7 +195,15 @@ bool EmfPaintEngine::end()
         append(selectobject_set(U_SYSTEM_FONT, m_handles));
         releaseObject(m_fontHandle);
     }
+    const size_t eofAt = m_track->used;
     append(U_EMREOF_set(0, nullptr, m_track));
+    if (!m_failed) {
+        // The end record's last field repeats its own size, so that a
+        // reader can step back from the end; libUEMF puts the file's size
+        // there instead.
+        const auto eofSize = static_cast<uint32_t>(m_track->used - eofAt);
+        std::memcpy(m_track->buf + m_track->used - sizeof eofSize, &eofSize, sizeof eofSize);
+    }
 
     bool ok = !m_failed;
     if (ok) {
