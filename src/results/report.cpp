@@ -180,7 +180,8 @@ void TForm66::PrintReport()
     QString error;
     const std::unique_ptr<QTextDocument> document = RvProject1.Execute(&error);
     if (!document) {
-        QTextStream(stderr) << "polvena: print report: " << error << Qt::endl;
+        QTextStream(stderr) << "polvena: print report: " << QString(error).replace(QLatin1Char('\r'), QLatin1Char(' '))
+                            << Qt::endl;
         ui::MessageBox::error(m_parent, error);
         return;
     }
