@@ -262,14 +262,14 @@ void layOutBars(Layout& layout, const QVector<Point>& points, const QRectF& room
 {
     const int n = points.size();
     const QRectF plot = layout.plot;
-    // Deeper than a bar is thick, bars turn into walls that hide one
-    // another; many answers make thin bars and so shallower ones.
+    // The depth is held to less than the room between two bars, so that
+    // every bar shows its side; many answers make thin, shallow bars.
     const double along = layout.kind == VerticalBar ? plot.width() : plot.height();
-    const double thickness = along / n * kBarFill;
-    const double depth =
-        layout.threeD
-            ? qMin(kBarDepthPercent / 100.0 * qMin(plot.width(), plot.height()) * 0.5 * M_SQRT1_2, qMax(2.0, thickness))
-            : 0;
+    const double slotGuess = along / n;
+    const double depth = layout.threeD
+                             ? qMin(kBarDepthPercent / 100.0 * qMin(plot.width(), plot.height()) * 0.5 * M_SQRT1_2,
+                                    qMax(1.0, slotGuess * 0.45))
+                             : 0;
     layout.depth = QPointF(depth, -depth);
     qint64 highest = 0;
     for (const Point& p : points)
@@ -286,7 +286,7 @@ void layOutBars(Layout& layout, const QVector<Point>& points, const QRectF& room
         const double top = depth + kArrowLength + fonts.markHeight() + kMarkSpacing;
         const QRectF area(plot.left(), plot.top() + top, plot.width() - depth, plot.height() - top);
         const double slot = area.width() / n;
-        const double width = qMax(1.0, qRound(slot * kBarFill) * 1.0);
+        const double width = qMax(1.0, qRound(slot * kBarFill - depth * 0.6) * 1.0);
         for (int i = 0; i < n; ++i) {
             const double h = highest > 0 ? area.height() * shown(points.at(i).value) / highest : 0;
             const double left = qRound(area.left() + i * slot + (slot - width) / 2);
@@ -299,7 +299,7 @@ void layOutBars(Layout& layout, const QVector<Point>& points, const QRectF& room
         const double right = depth + kArrowLength + widestMark + kMarkSpacing;
         const QRectF area(plot.left(), plot.top() + depth, plot.width() - right, plot.height() - depth);
         const double slot = area.height() / n;
-        const double height = qMax(1.0, qRound(slot * kBarFill) * 1.0);
+        const double height = qMax(1.0, qRound(slot * kBarFill - depth * 0.6) * 1.0);
         for (int i = 0; i < n; ++i) {
             const double w = highest > 0 ? area.width() * shown(points.at(i).value) / highest : 0;
             const double top = qRound(area.top() + i * slot + (slot - height) / 2);

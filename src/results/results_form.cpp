@@ -223,7 +223,7 @@ TForm55::TForm55(QWidget* parent) : ui::Screen(parent)
     DBRichEdit1->setReadOnly(true);
     DBRichEdit1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     DBRichEdit1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    DBRichEdit1->setLineWrapMode(QPlainTextEdit::NoWrap);
+    DBRichEdit1->setLineWrapMode(QPlainTextEdit::WidgetWidth);
     QPalette white = DBRichEdit1->palette();
     white.setColor(QPalette::Base, look::kWhite);
     DBRichEdit1->setPalette(white);
@@ -235,8 +235,8 @@ TForm55::TForm55(QWidget* parent) : ui::Screen(parent)
 
     DBGrid2 = grid(this, "DBGrid2", m_answers, {352, 4, 332, 136});
     DBGrid2->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
-    DBGrid2->setColumnWidth(0, 232);
-    DBGrid2->setColumnWidth(1, 78);
+    DBGrid2->horizontalHeader()->setStretchLastSection(true);
+    DBGrid2->setColumnWidth(0, 214);
 
     const QRect chartPlace(1, 144, 685, 490);
     DBChart1 = new ChartView(QStringLiteral("DBChart1"), QStringLiteral("Series1"), chart::VerticalBar, false, this);
