@@ -329,10 +329,10 @@ void EmfPaintEngine::selectBrush()
 
 void EmfPaintEngine::selectFont(const QFont& font)
 {
-    if (m_fontSelected && font == m_selectedFont)
+    const double scale = qSqrt(qAbs(m_transform.determinant()));
+    if (m_fontSelected && font == m_selectedFont && qFuzzyCompare(scale, m_fontScale))
         return;
     const double pixels = font.pixelSize() > 0 ? font.pixelSize() : font.pointSizeF() * kDpi / 72.0;
-    const double scale = qSqrt(qAbs(m_transform.determinant()));
     uint16_t face[U_LF_FACESIZE] = {};
     const QString family = font.family().left(U_LF_FACESIZE - 1);
     for (int i = 0; i < family.size(); ++i)
@@ -350,6 +350,7 @@ void EmfPaintEngine::selectFont(const QFont& font)
         releaseObject(m_fontHandle);
     m_fontHandle = handle;
     m_selectedFont = font;
+    m_fontScale = scale;
     m_fontSelected = true;
 }
 

@@ -65,6 +65,7 @@ private:
     bool m_penCurrent = false;
     bool m_brushCurrent = false;
     QFont m_selectedFont;
+    double m_fontScale = 1;
     bool m_fontSelected = false;
     QColor m_textColour;
     int m_fillMode = 0;
