@@ -208,8 +208,12 @@ bool placeBarMarks(Layout& layout, const QVector<Point>& points, const QVector<Q
     for (const QString& text : std::as_const(layout.percents))
         widest = qMax(widest, fonts.markWidth(text));
     // Marks may cover a neighbouring bar, as they are drawn over the bars,
-    // but never one another.
+    // but never one another. Among many bars, though, that turns into
+    // clutter: there a mark needs free room, in line with its bar's end.
+    const bool many = points.size() > 24;
     QVector<QRectF> taken;
+    if (many)
+        taken = reach;
     bool all = true;
     QVector<Mark> marks;
     for (int i : byValue(points)) {
@@ -217,7 +221,8 @@ bool placeBarMarks(Layout& layout, const QVector<Point>& points, const QVector<Q
         const double width = fonts.markWidth(text);
         const QPointF anchor = anchors.at(i);
         bool placed = false;
-        for (int level = 0; level < kMaxMarkLevels && !placed; ++level) {
+        const int levels = many ? 1 : kMaxMarkLevels;
+        for (int level = 0; level < levels && !placed; ++level) {
             QRectF box;
             QPointF end;
             if (layout.kind == VerticalBar) {
