@@ -4,6 +4,7 @@
 #include "test_kit.h"
 
 #include "admin/admin_menu.h"
+#include "admin/admin_password_store.h"
 #include "admin/change_password_form.h"
 #include "admin/first_password_form.h"
 #include "admin/password_check_form.h"
@@ -19,7 +20,8 @@
 #include <QPushButton>
 #include <QTest>
 
-namespace {
+namespace
+{
 
 const QString kLengthMessage =
     QStringLiteral("Το πεδίο \"Password\" πρέπει να συμπληρωθεί με τουλάχιστον 8 χαρακτήρες.");
@@ -31,8 +33,8 @@ const QString kWrongPasswordMessage = QStringLiteral("Λαθνασμένο Passw
 const QString kErrorMessage = QStringLiteral("Παρουσιάστηκε σφάλμα.");
 const QString kNewLengthMessage =
     QStringLiteral("Το πεδίο \"Νέο Password\" πρέπει να συμπληρωθεί με τουλάχιστον 8 χαρακτήρες.");
-const QString kNewMismatchMessage = QStringLiteral(
-    "Τα πεδία \"Νέο Password\" και \"Επιβεβαίωση νέου Password\" πρέπει να έχουν το ίδιο περιεχόμενο.");
+const QString kNewMismatchMessage =
+    QStringLiteral("Τα πεδία \"Νέο Password\" και \"Επιβεβαίωση νέου Password\" πρέπει να έχουν το ίδιο περιεχόμενο.");
 const QString kPreviousWrongMessage = QStringLiteral(
     "Δεν επιτρέπεται η αλλαγή του Password.\rΛανθασμένο περιεχόμενο στο πεδίο \"Προηγούμενο Password\".");
 const QString kChangedMessage = QStringLiteral("Η αλλαγή του Password έχει πραγματοποιηθεί.");
@@ -52,6 +54,13 @@ QStringList storedPasswords(kit::TempDatabase& db)
     for (const QVariantList& row : db.rows(QStringLiteral("SELECT PASSWORD FROM PASSWORD")))
         stored.append(row.at(0).toString());
     return stored;
+}
+
+// The file holds exactly one administrator password, and it is `plain`.
+bool storesOnly(kit::TempDatabase& db, const QString& plain)
+{
+    const QStringList stored = storedPasswords(db);
+    return stored.size() == 1 && admin::adminPasswordMatches(stored.at(0), plain);
 }
 
 void press(QAbstractButton* button)
@@ -96,15 +105,31 @@ private slots:
         QTest::addColumn<QString>("message"); // empty: saved
         QTest::addColumn<QString>("stored");
 
-        QTest::newRow("8 with blanks around") << "  abcdefgh  " << "abcdefgh\t" << "" << "abcdefgh";
-        QTest::newRow("7 with blanks around") << "  abcdefg   " << "  abcdefg   " << kLengthMessage << "";
-        QTest::newRow("blank inside counts") << "abc defg" << "abc defg" << "" << "abc defg";
-        QTest::newRow("8 Greek letters") << "αβγδεζηθ" << "αβγδεζηθ" << "" << "αβγδεζηθ";
-        QTest::newRow("7 Greek letters") << "αβγδεζη" << "αβγδεζη" << kLengthMessage << "";
+        QTest::newRow("8 with blanks around") << "  abcdefgh  "
+                                              << "abcdefgh\t"
+                                              << ""
+                                              << "abcdefgh";
+        QTest::newRow("7 with blanks around") << "  abcdefg   "
+                                              << "  abcdefg   " << kLengthMessage << "";
+        QTest::newRow("blank inside does not count") << "abc defg"
+                                                     << "abc defg" << kLengthMessage << "";
+        QTest::newRow("no-break spaces are not characters")
+            << QString(8, QChar(0x00A0)) << QString(8, QChar(0x00A0)) << kLengthMessage << "";
+        QTest::newRow("zero-width spaces are not characters")
+            << QString(8, QChar(0x200B)) << QString(8, QChar(0x200B)) << kLengthMessage << "";
+        QTest::newRow("8 Greek letters") << "αβγδεζηθ"
+                                         << "αβγδεζηθ"
+                                         << ""
+                                         << "αβγδεζηθ";
+        QTest::newRow("7 Greek letters") << "αβγδεζη"
+                                         << "αβγδεζη" << kLengthMessage << "";
         QTest::newRow("30, the most") << QString(30, 'x') << QString(30, 'x') << "" << QString(30, 'x');
-        QTest::newRow("case differs") << "Abcdefgh" << "abcdefgh" << kMismatchMessage << "";
-        QTest::newRow("length before mismatch") << "abc" << "xyz" << kLengthMessage << "";
-        QTest::newRow("empty confirmation") << "abcdefgh" << "" << kMismatchMessage << "";
+        QTest::newRow("case differs") << "Abcdefgh"
+                                      << "abcdefgh" << kMismatchMessage << "";
+        QTest::newRow("length before mismatch") << "abc"
+                                                << "xyz" << kLengthMessage << "";
+        QTest::newRow("empty confirmation") << "abcdefgh"
+                                            << "" << kMismatchMessage << "";
     }
 
     void firstRunEntries()
@@ -125,14 +150,14 @@ private slots:
 
         if (message.isEmpty()) {
             QCOMPARE(messages.texts(), QStringList());
-            QCOMPARE(storedPasswords(db), QStringList{stored});
+            QVERIFY(storesOnly(db, stored));
             QCOMPARE(AdminState, 1);
             QCOMPARE(host.openScreenNames(), QStringList{"TForm3"});
             QVERIFY(!app::terminationRequested());
         } else {
             QCOMPARE(messages.texts(), QStringList{message});
             QCOMPARE(messages.shown().at(0).kind, ui::MessageBox::Error);
-            QCOMPARE(storedPasswords(db), QStringList());
+            QCOMPARE(storedPasswords(db).size(), 0);
             QCOMPARE(AdminState, 4);
             QCOMPARE(host.current<TForm19>(), screen);
             QCOMPARE(screen->Edit1->text(), password); // nothing typed is lost
@@ -171,27 +196,16 @@ private slots:
         QCOMPARE(AdminState, 4);
         QVERIFY(!screen);
         QCOMPARE(host.openScreenNames(), QStringList());
-        QCOMPARE(storedPasswords(db), QStringList());
-    }
-
-    void firstRunSaveFailureKeepsTheScreen_data()
-    {
-        QTest::addColumn<QString>("fault");
-        QTest::newRow("another computer saved first") << "other";
-        QTest::newRow("file gone") << "gone";
+        QCOMPARE(storedPasswords(db).size(), 0);
     }
 
     void firstRunSaveFailureKeepsTheScreen()
     {
-        QFETCH(QString, fault);
         kit::TempDatabase db;
         kit::ScriptedMessages messages;
         kit::ScreenHost host;
         auto* screen = openScreen<TForm19>();
-        if (fault == QLatin1String("other"))
-            db.setAdminPassword(QStringLiteral("Other1234"));
-        else
-            QVERIFY(QFile::remove(db.path()));
+        QVERIFY(QFile::remove(db.path()));
 
         kit::typeText(screen->Edit1, QStringLiteral("Mine12345"));
         kit::typeText(screen->Edit2, QStringLiteral("Mine12345"));
@@ -202,13 +216,35 @@ private slots:
         QCOMPARE(AdminState, 4);
         QCOMPARE(host.current<TForm19>(), screen);
         QVERIFY(!app::terminationRequested());
-        if (fault == QLatin1String("other"))
-            QCOMPARE(storedPasswords(db), QStringList{"Other1234"});
 
         // Without a saved password, leaving still ends the program.
         ui::closeScreen(screen);
         kit::ScreenHost::settle();
         QVERIFY(app::terminationRequested());
+    }
+
+    // Another computer on the shared file saved its password while this one
+    // showed the first-run screen: that password holds, this one is told so
+    // once and goes on to the home screen instead of failing for ever.
+    void firstRunAfterAnotherComputerSavedGoesHome()
+    {
+        kit::TempDatabase db;
+        kit::ScriptedMessages messages;
+        kit::ScreenHost host;
+        auto* screen = openScreen<TForm19>();
+        db.setAdminPassword(QStringLiteral("Other1234"));
+
+        kit::typeText(screen->Edit1, QStringLiteral("Mine12345"));
+        kit::typeText(screen->Edit2, QStringLiteral("Mine12345"));
+        press(screen->Button2);
+
+        QCOMPARE(messages.shown().size(), 1);
+        QCOMPARE(messages.shown().at(0).kind, ui::MessageBox::Information);
+        QVERIFY(messages.texts().at(0).contains(QStringLiteral("άλλον υπολογιστή")));
+        QCOMPARE(AdminState, 1);
+        QCOMPARE(host.openScreenNames(), QStringList{"TForm3"});
+        QVERIFY(!app::terminationRequested());
+        QVERIFY(storesOnly(db, QStringLiteral("Other1234")));
     }
 
     // Two computers on one empty shared file press "Κ&αταχώρηση" at the same
@@ -250,7 +286,7 @@ private slots:
                 return s;
             }();
             QVERIFY2(sorted == (QStringList{"already", "saved"}), qPrintable(outcomes.join(QLatin1String(", "))));
-            QCOMPARE(storedPasswords(db), QStringList{winner});
+            QVERIFY(storesOnly(db, winner));
         }
     }
 
@@ -297,13 +333,29 @@ private slots:
         QTest::addColumn<QString>("typed");
         QTest::addColumn<bool>("granted");
 
-        QTest::newRow("right") << "Secret123" << "Secret123" << true;
-        QTest::newRow("blanks around typed") << "Secret123" << "  Secret123 " << true;
-        QTest::newRow("blanks around stored") << " Secret123  " << "Secret123" << true;
-        QTest::newRow("Greek") << "Κωδικός 2026" << "Κωδικός 2026" << true;
-        QTest::newRow("case differs") << "Secret123" << "secret123" << false;
-        QTest::newRow("Greek case differs") << "Κωδικός 2026" << "ΚΩΔΙΚΌΣ 2026" << false;
-        QTest::newRow("empty") << "Secret123" << "" << false;
+        QTest::newRow("right") << "Secret123"
+                               << "Secret123" << true;
+        QTest::newRow("blanks around typed") << "Secret123"
+                                             << "  Secret123 " << true;
+        QTest::newRow("blanks around stored") << " Secret123  "
+                                              << "Secret123" << true;
+        QTest::newRow("Greek") << "Κωδικός 2026"
+                               << "Κωδικός 2026" << true;
+        QTest::newRow("case differs") << "Secret123"
+                                      << "secret123" << false;
+        QTest::newRow("Greek case differs") << "Κωδικός 2026"
+                                            << "ΚΩΔΙΚΌΣ 2026" << false;
+        QTest::newRow("empty") << "Secret123"
+                               << "" << false;
+        // "digest:" rows hold the password as the program stores it now.
+        QTest::newRow("digest, right") << "digest:Secret123"
+                                       << " Secret123" << true;
+        QTest::newRow("digest, Greek") << "digest:Κωδικός 2026"
+                                       << "Κωδικός 2026" << true;
+        QTest::newRow("digest, wrong") << "digest:Secret123"
+                                       << "Secret124" << false;
+        QTest::newRow("digest typed as is") << "digest:Secret123"
+                                            << "<digest>" << false;
     }
 
     void checkPassword()
@@ -312,6 +364,10 @@ private slots:
         QFETCH(QString, typed);
         QFETCH(bool, granted);
         kit::TempDatabase db;
+        if (stored.startsWith(QLatin1String("digest:")))
+            stored = admin::digestAdminPassword(stored.mid(7));
+        if (typed == QLatin1String("<digest>"))
+            typed = stored.left(30);
         db.setAdminPassword(stored);
         kit::ScriptedMessages messages;
         kit::ScreenHost host;
@@ -326,7 +382,12 @@ private slots:
             QCOMPARE(messages.texts(), QStringList());
             QVERIFY(!screen);
             QCOMPARE(host.openScreenNames(), QStringList{"TForm17"});
+            // A plain password from before is kept as a digest from now on.
+            QVERIFY(admin::isAdminPasswordDigest(storedPasswords(db).value(0)));
+            QVERIFY(!storedPasswords(db).value(0).contains(typed.trimmed()));
+            QVERIFY(storesOnly(db, typed.trimmed()));
         } else {
+            QCOMPARE(storedPasswords(db), QStringList{stored});
             QCOMPARE(messages.texts(), QStringList{kWrongPasswordMessage});
             QCOMPARE(host.current<TForm18>(), screen.data());
             QCOMPARE(screen->AdminAccessGranted, 0);
@@ -425,15 +486,29 @@ private slots:
         QTest::addColumn<QString>("message"); // empty: changed
         QTest::addColumn<int>("loaded");
 
-        QTest::newRow("short new before wrong previous") << "wrong" << "abcde" << "abcde" << kNewLengthMessage << 0;
-        QTest::newRow("7 with blanks around") << "Secret123" << " abcdefg " << "abcdefg" << kNewLengthMessage << 0;
-        QTest::newRow("mismatch before wrong previous")
-            << "wrong" << "abcdefgh" << "abcdefgX" << kNewMismatchMessage << 0;
-        QTest::newRow("wrong previous") << "wrong" << "abcdefgh" << "abcdefgh" << kPreviousWrongMessage << 1;
-        QTest::newRow("previous in other case")
-            << "SECRET123" << "abcdefgh" << "abcdefgh" << kPreviousWrongMessage << 1;
-        QTest::newRow("right, Greek new") << "Secret123" << "αβγδεζηθ" << "  αβγδεζηθ " << "" << 1;
-        QTest::newRow("same as previous") << " Secret123 " << "Secret123" << "Secret123" << "" << 1;
+        QTest::newRow("short new before wrong previous") << "wrong"
+                                                         << "abcde"
+                                                         << "abcde" << kNewLengthMessage << 0;
+        QTest::newRow("7 with blanks around") << "Secret123"
+                                              << " abcdefg "
+                                              << "abcdefg" << kNewLengthMessage << 0;
+        QTest::newRow("mismatch before wrong previous") << "wrong"
+                                                        << "abcdefgh"
+                                                        << "abcdefgX" << kNewMismatchMessage << 0;
+        QTest::newRow("wrong previous") << "wrong"
+                                        << "abcdefgh"
+                                        << "abcdefgh" << kPreviousWrongMessage << 1;
+        QTest::newRow("previous in other case") << "SECRET123"
+                                                << "abcdefgh"
+                                                << "abcdefgh" << kPreviousWrongMessage << 1;
+        QTest::newRow("right, Greek new") << "Secret123"
+                                          << "αβγδεζηθ"
+                                          << "  αβγδεζηθ "
+                                          << "" << 1;
+        QTest::newRow("same as previous") << " Secret123 "
+                                          << "Secret123"
+                                          << "Secret123"
+                                          << "" << 1;
     }
 
     void changeChecksInOrder()
@@ -457,12 +532,12 @@ private slots:
         if (message.isEmpty()) {
             QCOMPARE(messages.texts(), QStringList{kChangedMessage});
             QCOMPARE(messages.shown().at(0).kind, ui::MessageBox::Information);
-            QCOMPARE(storedPasswords(db), QStringList{password.trimmed()});
+            QVERIFY(storesOnly(db, password.trimmed()));
             QVERIFY(!screen);
             QCOMPARE(host.openScreenNames(), QStringList{"TForm22"});
         } else {
             QCOMPARE(messages.texts(), QStringList{message});
-            QCOMPARE(storedPasswords(db), QStringList{"Secret123"});
+            QVERIFY(storesOnly(db, QStringLiteral("Secret123")));
             QCOMPARE(host.current<TForm16>(), screen.data());
             QCOMPARE(int(screen->StoredAdminPasswordLoaded), loaded);
         }
@@ -486,7 +561,7 @@ private slots:
         kit::typeText(screen->Edit1, QStringLiteral("Secret123"));
         press(screen->Button2);
         QCOMPARE(messages.texts(), (QStringList{kPreviousWrongMessage, kChangedMessage}));
-        QCOMPARE(storedPasswords(db), QStringList{"NewPass99"});
+        QVERIFY(storesOnly(db, QStringLiteral("NewPass99")));
     }
 
     void changedPasswordIsTheOneTheCheckAccepts()
@@ -548,8 +623,7 @@ private slots:
         QCOMPARE(messages.texts(), (QStringList{kPreviousWrongMessage, kChangeFailedMessage}));
         QCOMPARE(messages.shown().at(1).kind, ui::MessageBox::Error);
         QCOMPARE(host.openScreenNames(), QStringList{"TForm22"});
-        QCOMPARE(storedPasswords(db),
-                 fault == QLatin1String("refused") ? QStringList{"Secret123"} : QStringList());
+        QCOMPARE(storedPasswords(db), fault == QLatin1String("refused") ? QStringList{"Secret123"} : QStringList());
     }
 };
 

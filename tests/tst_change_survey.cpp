@@ -2,6 +2,7 @@
 // entry checks, the update and the context, and a survey deleted meanwhile.
 
 #include "test_kit.h"
+#include "ui/widgets.h"
 
 #include "store/context.h"
 #include "surveys/change_survey_form.h"
@@ -12,7 +13,8 @@
 #include <QPushButton>
 #include <QTest>
 
-namespace {
+namespace
+{
 const QString kSummary = QStringLiteral("Η καταχώρηση δεν έχει πραγματοποιηθεί.");
 const QString kStored = QStringLiteral("Η καταχώρηση έχει πραγματοποιηθεί.");
 const QString kIdentity = QStringLiteral("  Τηλεφωνική έρευνα\n\n  σε 3 νομούς  \n");
@@ -21,8 +23,8 @@ const QString kNotes = QStringLiteral("\n σημείωση ");
 // A survey stored with multi-line texts, made the current survey.
 QString storeCurrentSurvey(kit::TempDatabase& db)
 {
-    const QString key = db.addSurvey(QStringLiteral("Δημοσκόπηση"), 2, 0, QStringLiteral("ερευνητής"),
-                                     QStringLiteral("κωδικός12"));
+    const QString key =
+        db.addSurvey(QStringLiteral("Δημοσκόπηση"), 2, 0, QStringLiteral("ερευνητής"), QStringLiteral("κωδικός12"));
     db.exec(QStringLiteral("UPDATE SURVEYS SET SURVEY_IDENTITY=?, NOTES=? WHERE HASH_KEY=?"), {kIdentity, kNotes, key});
     CurrentKey = key;
     CurrentState = QStringLiteral("2");
@@ -35,8 +37,8 @@ QString storeCurrentSurvey(kit::TempDatabase& db)
 
 QStringList context()
 {
-    return {CurrentTitle,    CurrentAuthor,   CurrentStartDate, CurrentEndDate, CurrentIdentity,
-            CurrentNotes,    CurrentState,    CurrentUsername,  CurrentPassword, CurrentKey};
+    return {CurrentTitle, CurrentAuthor, CurrentStartDate, CurrentEndDate,  CurrentIdentity,
+            CurrentNotes, CurrentState,  CurrentUsername,  CurrentPassword, CurrentKey};
 }
 
 QVariantList storedRow(kit::TempDatabase& db, const QString& key)
@@ -83,7 +85,7 @@ private slots:
             auto* edit = form->findChild<QLineEdit*>(QString::fromLatin1(name));
             QCOMPARE(edit->text(), QStringLiteral("κωδικός12"));
             QCOMPARE(edit->echoMode(), QLineEdit::Password);
-            QCOMPARE(edit->maxLength(), 30);
+            QCOMPARE(ui::characterLimit(edit), 30);
         }
         QVERIFY(!form->findChild<QLineEdit*>(QStringLiteral("Edit5")));
     }
@@ -155,12 +157,18 @@ private slots:
         const QString equality = QStringLiteral(
             "Τα πεδία \"Νέο Password\" και \"Επιβεβαίωση νέου Password\" πρέπει να έχουν το ίδιο περιεχόμενο.");
 
-        QTest::newRow("new password emptied")
-            << "Δημοσκόπηση" << "Υπεύθυνος" << "" << "κωδικός12" << QStringList{length, equality, kSummary};
-        QTest::newRow("all four fail") << " " << "" << "κωδ 1" << "κωδ 2"
-                                       << QStringList{title, author, length, equality, kSummary};
-        QTest::newRow("confirmation in other case")
-            << "Δημοσκόπηση" << "Υπεύθυνος" << "κωδικός12" << "ΚΩΔΙΚΌΣ12" << QStringList{equality, kSummary};
+        QTest::newRow("new password emptied") << "Δημοσκόπηση"
+                                              << "Υπεύθυνος"
+                                              << ""
+                                              << "κωδικός12" << QStringList{length, equality, kSummary};
+        QTest::newRow("all four fail") << " "
+                                       << ""
+                                       << "κωδ 1"
+                                       << "κωδ 2" << QStringList{title, author, length, equality, kSummary};
+        QTest::newRow("confirmation in other case") << "Δημοσκόπηση"
+                                                    << "Υπεύθυνος"
+                                                    << "κωδικός12"
+                                                    << "ΚΩΔΙΚΌΣ12" << QStringList{equality, kSummary};
     }
 
     void entryChecks()

@@ -3,6 +3,7 @@
 // the stored row and the new current survey.
 
 #include "test_kit.h"
+#include "ui/widgets.h"
 
 #include "store/context.h"
 #include "surveys/create_survey_form.h"
@@ -10,13 +11,15 @@
 #include "ui/navigation.h"
 #include "ui/picture_button.h"
 
+#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTest>
 
-namespace {
+namespace
+{
 const QString kSummary = QStringLiteral("Η καταχώρηση δεν έχει πραγματοποιηθεί.");
 const QString kTitleMessage = QStringLiteral("To πεδίο \"Θέμα\" πρέπει να συμπληρωθεί υποχρεωτικά.");
 const QString kAuthorMessage = QStringLiteral("Το πεδίο \"Υπεύθυνος\" πρέπει να συμπληρωθεί υποχρεωτικά.");
@@ -44,9 +47,8 @@ struct Entries {
 void fill(TForm7* form, const Entries& e)
 {
     const QList<QPair<QLineEdit*, QString>> edits{
-        {form->Edit1, e.title},    {form->Edit2, e.author},   {form->Edit3, e.startDate},
-        {form->Edit4, e.endDate},  {form->Edit5, e.username}, {form->Edit6, e.password},
-        {form->Edit7, e.confirmation}};
+        {form->Edit1, e.title},    {form->Edit2, e.author},   {form->Edit3, e.startDate},   {form->Edit4, e.endDate},
+        {form->Edit5, e.username}, {form->Edit6, e.password}, {form->Edit7, e.confirmation}};
     for (const auto& [edit, text] : edits)
         edit->setText(text);
     form->Memo1->setPlainText(e.identity);
@@ -65,8 +67,8 @@ void setContext(const QString& key, const QString& title)
 
 QStringList context()
 {
-    return {CurrentTitle,    CurrentAuthor,   CurrentStartDate, CurrentEndDate, CurrentIdentity,
-            CurrentNotes,    CurrentState,    CurrentUsername,  CurrentPassword, CurrentKey};
+    return {CurrentTitle, CurrentAuthor, CurrentStartDate, CurrentEndDate,  CurrentIdentity,
+            CurrentNotes, CurrentState,  CurrentUsername,  CurrentPassword, CurrentKey};
 }
 
 qint64 surveyCount(kit::TempDatabase& db)
@@ -106,7 +108,7 @@ private slots:
         for (const auto& [name, limit] : limits) {
             auto* edit = form.findChild<QLineEdit*>(name);
             QVERIFY2(edit, qPrintable(name));
-            QCOMPARE(edit->maxLength(), limit);
+            QCOMPARE(ui::characterLimit(edit), limit);
         }
         QCOMPARE(form.Edit5->echoMode(), QLineEdit::Normal);
         QCOMPARE(form.Edit6->echoMode(), QLineEdit::Password);
@@ -126,15 +128,27 @@ private slots:
         QTest::addColumn<QString>("confirmation");
         QTest::addColumn<QStringList>("expected");
 
-        QTest::newRow("title of blanks") << "   " << "Παπαδόπουλος" << "ερευνητής" << "κωδικός12" << "κωδικός12"
-                                         << QStringList{kTitleMessage, kSummary};
+        QTest::newRow("title of blanks") << "   "
+                                         << "Παπαδόπουλος"
+                                         << "ερευνητής"
+                                         << "κωδικός12"
+                                         << "κωδικός12" << QStringList{kTitleMessage, kSummary};
         QTest::newRow("short password that differs")
-            << "Δημοσκόπηση" << "Παπαδόπουλος" << "ερευνητής" << "κωδικός" << "κωδικός1"
-            << QStringList{kPasswordMessage, kEqualityMessage, kSummary};
-        QTest::newRow("all five fail") << "" << "  " << " ερευνα " << "abc" << "abd"
-                                       << QStringList{kTitleMessage, kAuthorMessage, kUsernameMessage,
-                                                      kPasswordMessage, kEqualityMessage, kSummary};
-        QTest::newRow("password case differs") << "Δημοσκόπηση" << "Παπαδόπουλος" << "ερευνητής" << "Κωδικός12"
+            << "Δημοσκόπηση"
+            << "Παπαδόπουλος"
+            << "ερευνητής"
+            << "κωδικός"
+            << "κωδικός1" << QStringList{kPasswordMessage, kEqualityMessage, kSummary};
+        QTest::newRow("all five fail") << ""
+                                       << "  "
+                                       << " ερευνα "
+                                       << "abc"
+                                       << "abd" << QStringList{kTitleMessage,    kAuthorMessage,   kUsernameMessage,
+                                                               kPasswordMessage, kEqualityMessage, kSummary};
+        QTest::newRow("password case differs") << "Δημοσκόπηση"
+                                               << "Παπαδόπουλος"
+                                               << "ερευνητής"
+                                               << "Κωδικός12"
                                                << "κωδικός12" << QStringList{kEqualityMessage, kSummary};
     }
 
@@ -202,8 +216,9 @@ private slots:
         const auto rows = db.rows(QStringLiteral("SELECT TITLE, AUTHOR, START_DATE, END_DATE, SURVEY_IDENTITY, NOTES, "
                                                  "STATE, USERNAME, PASSWORD, HASH_KEY, LOCKSTATE FROM SURVEYS"));
         QCOMPARE(rows.size(), 1);
-        const QVariantList expectedRow{"Δημοσκόπηση", "Παπαδόπουλος", "1/3/2026", "31/3/2026", e.identity, e.notes,
-                                       1,             "ερευνητή",     "κωδικός12", CurrentKey, 0};
+        const QVariantList expectedRow{"Δημοσκόπηση", "Παπαδόπουλος", "1/3/2026", "31/3/2026",
+                                       e.identity,    e.notes,        1,          "ερευνητή",
+                                       "κωδικός12",   CurrentKey,     0};
         QCOMPARE(rows.first(), expectedRow);
         QCOMPARE(context(), (QStringList{"Δημοσκόπηση", "Παπαδόπουλος", "1/3/2026", "31/3/2026", e.identity, e.notes,
                                          "1", "ερευνητή", "κωδικός12", CurrentKey}));
@@ -214,6 +229,25 @@ private slots:
         QCOMPARE(host.openScreenNames(), QStringList{"TForm6"});
         QVERIFY(menu->Image4->isVisible());
         QVERIFY(menu->Image6->isVisible());
+    }
+
+    void yesOpensTheQuestionnaireEditorAlone()
+    {
+        kit::TempDatabase db;
+        kit::ScriptedMessages messages({ui::MessageBox::Ok, ui::MessageBox::Yes});
+        kit::ScreenHost host;
+        TForm7* form = openForm();
+        fill(form, Entries());
+
+        form->Button2Click();
+        kit::ScreenHost::settle();
+
+        QCOMPARE(messages.texts(), (QStringList{kStored, kDesignNow}));
+        // The new survey's editor, and no surveys menu beside it.
+        QCOMPARE(host.openScreenNames(), QStringList{"TForm8"});
+        QCOMPARE(host.currentScreen()->findChild<QLabel*>(QStringLiteral("Label10"))->text(),
+                 QStringLiteral("Καταχωρήθηκαν 0 ερωτήσεις"));
+        QCOMPARE(CurrentState, QStringLiteral("1"));
     }
 
     void titleTakenInOtherLetterCase()

@@ -144,8 +144,7 @@ private slots:
         screen->Button2->click();
         QVERIFY(screen->GroupBox2->isVisible());
         screen->Button3->click();
-        QCOMPARE(messages.texts(), (QStringList{question(""), LockedSurveyMessage}));
-        QVERIFY(screen->GroupBox2->isVisible());
+        QCOMPARE(messages.texts(), (QStringList{question(""), TForm14::vanishedSurveyMessage()}));
         QCOMPARE(screen->SurveyCount, 0);
     }
 

@@ -2,6 +2,7 @@
 // survey context, through the real screen on a real file.
 
 #include "test_kit.h"
+#include "ui/widgets.h"
 
 #include "store/context.h"
 #include "store/globals.h"
@@ -313,7 +314,9 @@ private slots:
         screen->Button2->click();
         kit::ScreenHost::settle();
 
-        QCOMPARE(messages.texts(), QStringList{LockedSurveyMessage});
+        // A survey deleted elsewhere is not called locked: nobody could unlock it.
+        QCOMPARE(messages.texts(),
+                 QStringList{situation == "locked" ? LockedSurveyMessage : TForm12::vanishedSurveyMessage()});
         QCOMPARE(messages.shown().at(0).kind, ui::MessageBox::Error);
         QCOMPARE(context(), before);
         QCOMPARE(lockOf(db, previous), 1);
@@ -382,8 +385,8 @@ private slots:
         }
         QCOMPARE(screen->findChild<QGroupBox*>("GroupBox1")->title(), QStringLiteral("Βασικά στοιχεία της έρευνας"));
         QCOMPARE(screen->findChild<QGroupBox*>("GroupBox2")->title(), QStringLiteral("Έλεγχος πρόσβασης"));
-        QCOMPARE(screen->Edit1->maxLength(), 30);
-        QCOMPARE(screen->Edit2->maxLength(), 30);
+        QCOMPARE(ui::characterLimit(screen->Edit1), 30);
+        QCOMPARE(ui::characterLimit(screen->Edit2), 30);
         QVERIFY(screen->Memo1->isReadOnly());
         QVERIFY(screen->findChild<QComboBox*>("ComboBox1") && !screen->ComboBox1->isEditable());
 

@@ -12,7 +12,10 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-namespace {
+#include <unistd.h>
+
+namespace
+{
 const QString kRefusal = QStringLiteral("Δεν επιτρέπεται περισσότερο από ένα φόρτωμα του λογισμικού ταυτόχρονα.");
 
 // A lock file as a copy of the program with this process id would have left.
@@ -66,14 +69,27 @@ private slots:
 
     void init() { qputenv("POLVENA_LOCK_DIR", m_lockDir.path().toLocal8Bit()); }
 
-    void lockFileLiesInTheTemporaryFolder()
+    void lockFileIsTheUsersOwn()
     {
+        const QByteArray savedRuntime = qgetenv("XDG_RUNTIME_DIR");
         qunsetenv("POLVENA_LOCK_DIR");
-        const QFileInfo path(app::SingleInstance::lockFilePath());
-        QCOMPARE(path.absolutePath(), QFileInfo(QDir::tempPath()).absoluteFilePath());
-        QVERIFY(path.fileName().contains(QLatin1String("UNIQUE_STRING_OF _YOUR_CHOICE")));
+        QTemporaryDir runtime;
+        QFile::setPermissions(runtime.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        qputenv("XDG_RUNTIME_DIR", runtime.path().toLocal8Bit());
+        const QString inRuntime = app::SingleInstance::lockFilePath();
+        // A runtime folder that cannot exist.
+        qputenv("XDG_RUNTIME_DIR", "/dev/null/runtime");
+        const QString fallback = app::SingleInstance::lockFilePath();
         qputenv("POLVENA_LOCK_DIR", m_lockDir.path().toLocal8Bit());
         QCOMPARE(QFileInfo(app::SingleInstance::lockFilePath()).absolutePath(), m_lockDir.path());
+        qputenv("XDG_RUNTIME_DIR", savedRuntime);
+
+        QVERIFY2(inRuntime.startsWith(runtime.path() + QLatin1Char('/')), qPrintable(inRuntime));
+        // Without a runtime folder the lock is still the user's own, never
+        // the one name in the shared temporary folder.
+        QVERIFY2(fallback.startsWith(QDir::tempPath()), qPrintable(fallback));
+        QVERIFY2(fallback != QDir(QDir::tempPath()).filePath(QStringLiteral("UNIQUE_STRING_OF _YOUR_CHOICE.lock")),
+                 qPrintable(fallback));
     }
 
     void oneHolderAtATime()

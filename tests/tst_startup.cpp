@@ -8,6 +8,7 @@
 #include "app/splash_screen.h"
 #include "app/termination.h"
 #include "store/globals.h"
+#include "store/schema.h"
 #include "ui/file_dialog.h"
 #include "ui/navigation.h"
 
@@ -17,14 +18,18 @@
 #include <QLabel>
 #include <QMdiSubWindow>
 #include <QPointer>
+#include <QProcess>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 
+#include <unistd.h>
+
 Q_DECLARE_METATYPE(TForm4::Choice)
 
-namespace {
+namespace
+{
 
 const QString kNetworkHint = QStringLiteral(
     "Στo επόμενο παράθυρο να δείξετε τη διαδρομή δικτύου στην οποία βρίσκεται η βάση δεδομένων data.mdb");
@@ -216,6 +221,73 @@ private slots:
         QCOMPARE(shared.value("SELECT COUNT(*) FROM PASSWORD").toInt(), passwords);
         QVERIFY(text.open(QIODevice::ReadOnly));
         QCOMPARE(text.readAll(), QByteArray("Not a database, just a text file with the right name.\n"));
+    }
+
+    // A file the program cannot use for a reason the user can act on says
+    // which; a file it may not write warns before any work is lost.
+    void startupTellsWhyTheFileCannotServe_data()
+    {
+        QTest::addColumn<QString>("fault");
+        QTest::addColumn<QStringList>("messages");
+        QTest::addColumn<QString>("screen");
+        QTest::newRow("made by a newer version")
+            << "newer"
+            << QStringList{kError + QStringLiteral("\r\r") +
+                           QStringLiteral("Το αρχείο data.mdb έχει δημιουργηθεί από νεότερη έκδοση του λογισμικού "
+                                          "και δεν μπορεί να χρησιμοποιηθεί από αυτή την έκδοση.")}
+            << "";
+        QTest::newRow("read-only file and folder")
+            << "read-only" << QStringList{app::readOnlyDatabaseMessage()} << "TForm3";
+    }
+
+    void startupTellsWhyTheFileCannotServe()
+    {
+        QFETCH(QString, fault);
+        QFETCH(QStringList, messages);
+        QFETCH(QString, screen);
+        if (fault == QLatin1String("read-only") && ::geteuid() == 0) {
+            // Root writes read-only files anyway: the case runs again as an
+            // unprivileged user in a user namespace of its own.
+            QProcess child;
+            child.setProcessChannelMode(QProcess::ForwardedChannels);
+            child.start(QStringLiteral("unshare"), {QStringLiteral("--user"), QCoreApplication::applicationFilePath(),
+                                                    QStringLiteral("startupTellsWhyTheFileCannotServe:read-only "
+                                                                   "file and folder")});
+            QVERIFY2(child.waitForStarted(), "unshare is needed to run this case as root");
+            QVERIFY(child.waitForFinished(60000));
+            QCOMPARE(child.exitCode(), 0);
+            return;
+        }
+
+        QTemporaryDir start;
+        {
+            kit::TempDatabase made;
+            addPasswords(made, 1);
+            if (fault == QLatin1String("newer"))
+                made.exec(QStringLiteral("PRAGMA user_version=%1").arg(store::kSchemaVersion + 1));
+            QVERIFY(QFile::copy(made.path(), start.filePath("data.mdb")));
+        }
+        const QFileDevice::Permissions readOnly =
+            QFileDevice::ReadOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther;
+        if (fault == QLatin1String("read-only")) {
+            QVERIFY(QFile::setPermissions(start.filePath("data.mdb"), readOnly));
+            QVERIFY(QFile::setPermissions(start.path(), readOnly | QFileDevice::ExeOwner | QFileDevice::ExeGroup |
+                                                            QFileDevice::ExeOther));
+        }
+        QDir::setCurrent(start.path());
+        kit::ScriptedMessages scripted;
+        TForm4::setNextChoice(TForm4::SingleComputer);
+        {
+            TForm1 window;
+            window.show();
+            window.splash()->Timer1Timer();
+            kit::ScreenHost::settle();
+            QCOMPARE(scripted.texts(), messages);
+            QCOMPARE(openScreens(window), screen.isEmpty() ? QStringList() : QStringList{screen});
+            QCOMPARE(app::terminationRequested(), screen.isEmpty());
+        }
+        QFile::setPermissions(start.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        QFile::setPermissions(start.filePath("data.mdb"), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     }
 
     void fileDialogIsAskedForDataMdbInTheStartFolder()

@@ -114,8 +114,8 @@ private slots:
         QCOMPARE(survey.at(0).at(1).toInt(), 0);
         QCOMPARE(db.value(QStringLiteral("SELECT COUNT_SELECTIONS FROM POSSIBLE_ANSWERS")).toInt(), 0);
         // Empty entries are stored as empty texts, never as NULL.
-        const auto texts = db.rows(
-            QStringLiteral("SELECT START_DATE, END_DATE, NOTES, SURVEY_IDENTITY, typeof(NOTES) FROM SURVEYS"));
+        const auto texts =
+            db.rows(QStringLiteral("SELECT START_DATE, END_DATE, NOTES, SURVEY_IDENTITY, typeof(NOTES) FROM SURVEYS"));
         for (int i = 0; i < 4; ++i) {
             QVERIFY(!texts.at(0).at(i).isNull());
             QCOMPARE(texts.at(0).at(i).toString(), QString());
@@ -134,10 +134,8 @@ private slots:
         }
         QCOMPARE(run(sql::DeleteSurvey, {gone}), 1);
         QCOMPARE(db.value(QStringLiteral("SELECT COUNT(*) FROM QUESTIONS WHERE HASH_KEY=?"), {gone}).toInt(), 0);
-        QCOMPARE(db.value(QStringLiteral("SELECT COUNT(*) FROM POSSIBLE_ANSWERS WHERE HASH_KEY=?"), {gone}).toInt(),
-                 0);
-        QCOMPARE(db.value(QStringLiteral("SELECT COUNT(*) FROM POSSIBLE_ANSWERS WHERE HASH_KEY=?"), {kept}).toInt(),
-                 1);
+        QCOMPARE(db.value(QStringLiteral("SELECT COUNT(*) FROM POSSIBLE_ANSWERS WHERE HASH_KEY=?"), {gone}).toInt(), 0);
+        QCOMPARE(db.value(QStringLiteral("SELECT COUNT(*) FROM POSSIBLE_ANSWERS WHERE HASH_KEY=?"), {kept}).toInt(), 1);
     }
 
     void renumberingAQuestionCarriesItsAnswersAndCounts()
@@ -148,8 +146,7 @@ private slots:
         db.addQuestion(key, 2, QStringLiteral("second"));
         db.addAnswer(key, 1, QStringLiteral("Ναι"), 5);
         db.addAnswer(key, 1, QStringLiteral("Όχι"), 2);
-        QCOMPARE(run(sql::UpdateQuestion, {QStringLiteral("7"), QStringLiteral("first"), key, QStringLiteral("1")}),
-                 1);
+        QCOMPARE(run(sql::UpdateQuestion, {QStringLiteral("7"), QStringLiteral("first"), key, QStringLiteral("1")}), 1);
         const auto answers = db.rows(QStringLiteral("SELECT QUESTION_ORDER, POSSIBLE_ANSWER_DESCRIPTION, "
                                                     "COUNT_SELECTIONS FROM POSSIBLE_ANSWERS ORDER BY 3 DESC"));
         QCOMPARE(answers.size(), 2);
@@ -157,8 +154,8 @@ private slots:
         QCOMPARE(answers.at(1), (QVariantList{7, QStringLiteral("Όχι"), 2}));
 
         // Renumbering onto a number that is taken fails and changes nothing.
-        QVERIFY_THROWS_EXCEPTION(DbError, run(sql::UpdateQuestion, {QStringLiteral("2"), QStringLiteral("first"),
-                                                                    key, QStringLiteral("7")}));
+        QVERIFY_THROWS_EXCEPTION(DbError, run(sql::UpdateQuestion, {QStringLiteral("2"), QStringLiteral("first"), key,
+                                                                    QStringLiteral("7")}));
         QCOMPARE(db.rows(QStringLiteral("SELECT QUESTION_ORDER FROM QUESTIONS ORDER BY 1")),
                  (QList<QVariantList>{{2}, {7}}));
     }
@@ -198,23 +195,43 @@ private slots:
         const QString first = db.addSurvey(QStringLiteral("Α"));
         const QString second = db.addSurvey(QStringLiteral("Β"));
         run(sql::InsertQuestion, {QStringLiteral("1"), QStringLiteral("q"), first});
-        QVERIFY_THROWS_EXCEPTION(DbError, run(sql::InsertQuestion, {QStringLiteral("1"), QStringLiteral("again"), first}));
+        QVERIFY_THROWS_EXCEPTION(DbError,
+                                 run(sql::InsertQuestion, {QStringLiteral("1"), QStringLiteral("again"), first}));
         run(sql::InsertQuestion, {QStringLiteral("1"), QStringLiteral("q"), second});
         QCOMPARE(db.value(QStringLiteral("SELECT COUNT(*) FROM QUESTIONS")).toInt(), 2);
     }
 
-    void titlesCompareWithoutGreekLetterCase_data()
+    void titlesCompareWithoutGreekLetterCaseOrAccents_data()
     {
         QTest::addColumn<QString>("stored");
         QTest::addColumn<QString>("typed");
         QTest::addColumn<int>("matches");
-        QTest::newRow("greek capitals") << "Έρευνα αγοράς" << "ΈΡΕΥΝΑ ΑΓΟΡΆΣ" << 1;
-        QTest::newRow("greek small") << "ΈΡΕΥΝΑ" << "έρευνα" << 1;
-        QTest::newRow("latin") << "Survey" << "SURVEY" << 1;
-        QTest::newRow("other accent") << "Έρευνα" << "Ερευνα" << 0;
-        QTest::newRow("other word") << "Έρευνα" << "Έρευνες" << 0;
+        QTest::newRow("greek capitals") << "Έρευνα αγοράς"
+                                        << "ΈΡΕΥΝΑ ΑΓΟΡΆΣ" << 1;
+        QTest::newRow("capitals without accents") << "Έρευνα Αγοράς"
+                                                  << "ΕΡΕΥΝΑ ΑΓΟΡΑΣ" << 1;
+        QTest::newRow("greek small") << "ΈΡΕΥΝΑ"
+                                     << "έρευνα" << 1;
+        QTest::newRow("missing accent") << "Έρευνα"
+                                        << "Ερευνα" << 1;
+        QTest::newRow("diaeresis") << "Προϊόντα"
+                                   << "ΠΡΟΙΟΝΤΑ" << 1;
+        QTest::newRow("accent and diaeresis") << "Ευφυΐα"
+                                              << "ευφυια" << 1;
+        QTest::newRow("final sigma") << "Πολιτικές τάσεις"
+                                     << "ΠΟΛΙΤΙΚΕΣ ΤΑΣΕΙΣ" << 1;
+        QTest::newRow("latin") << "Survey"
+                               << "SURVEY" << 1;
+        QTest::newRow("latin accent") << "Café"
+                                      << "CAFE" << 1;
+        QTest::newRow("other word") << "Έρευνα"
+                                    << "Έρευνες" << 0;
+        QTest::newRow("other letter") << "Έρευνα Α"
+                                      << "Έρευνα Β" << 0;
+        QTest::newRow("extra blank") << "Έρευνα αγοράς"
+                                     << "Έρευνα  αγοράς" << 0;
     }
-    void titlesCompareWithoutGreekLetterCase()
+    void titlesCompareWithoutGreekLetterCaseOrAccents()
     {
         QFETCH(QString, stored);
         QFETCH(QString, typed);
@@ -304,6 +321,7 @@ private slots:
         row("InsertAdminPassword", s(sql::InsertAdminPassword), {"password2"}, 1);
         row("SelectAdminPassword", s(sql::SelectAdminPassword), {}, 1);
         row("UpdateAdminPassword", s(sql::UpdateAdminPassword), {"password3"}, 1);
+        row("ConvertAdminPassword", s(sql::ConvertAdminPassword), {"digest", "password1"}, 1);
         row("questionsOfSurveyStatement", sql::questionsOfSurveyStatement(k), {}, 2);
         row("answersOfQuestionStatement", sql::answersOfQuestionStatement(QStringLiteral("1"), k), {}, 2);
     }
@@ -448,7 +466,7 @@ private slots:
         store::Operation operation(connection);
         QCOMPARE(operation.wholeNumber(command, QString::fromUtf8(sql::CountAdminPasswords)), 0);
         QVERIFY_THROWS_EXCEPTION(DbError, operation.execute(command, QString::fromUtf8(sql::InsertAdminPassword),
-                                                             {QStringLiteral("password1")}));
+                                                            {QStringLiteral("password1")}));
     }
 
     void failedStatementLeavesTheFileAsItWas()

@@ -145,7 +145,7 @@ private slots:
             const QString selected = selector.answer();
 
             const QString outcome = deleted + QLatin1Char('/') + selected;
-            if (outcome == QLatin1String("deleted/locked")) {
+            if (outcome == QLatin1String("deleted/vanished")) {
                 // Deleted first: the selection found no survey and kept its previous one.
                 ++deletions;
                 QVERIFY2(!exists(db, key), qPrintable(QStringLiteral("round %1").arg(round)));

@@ -118,10 +118,9 @@ private slots:
         QTest::newRow("select") << "Image3" << "TForm12";
         QTest::newRow("delete") << "Image5" << "TForm14";
         QTest::newRow("change") << "Image4" << "TForm13";
+        QTest::newRow("questionnaire") << "Image6" << "TForm8";
         QTest::newRow("return") << "Image1" << "TForm3";
         QTest::newRow("esc") << "Button1" << "TForm3";
-        // Their screens come later; the guard passes and the menu stays.
-        QTest::newRow("questionnaire") << "Image6" << "TForm6";
     }
 
     void entriesLeadToTheirScreens()

@@ -2,9 +2,11 @@
 
 #include "admin/admin_menu.h"
 #include "store/statements.h"
+#include "ui/failure.h"
 #include "ui/look.h"
 #include "ui/message_box.h"
 #include "ui/navigation.h"
+#include "ui/widgets.h"
 
 #include <QCloseEvent>
 #include <QComboBox>
@@ -13,10 +15,11 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 
-namespace {
+namespace
+{
 QLabel* newCaption(QWidget* parent, const QString& objectName, const QString& text, int y)
 {
-    auto* label = new QLabel(text, parent);
+    auto* label = new ui::Label(text, parent);
     label->setObjectName(objectName);
     label->setGeometry(12, y, 134, 16);
     label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
@@ -32,7 +35,7 @@ QPalette bluePalette(QPalette p)
 
 QLabel* newValue(QWidget* parent, const QString& objectName, int y)
 {
-    auto* label = new QLabel(parent);
+    auto* label = new ui::Label(parent);
     label->setObjectName(objectName);
     label->setGeometry(154, y, 322, 16);
     label->setPalette(bluePalette(label->palette()));
@@ -67,7 +70,9 @@ TForm17::TForm17(QWidget* parent) : ui::Screen(parent)
     ComboBox1->setObjectName(QStringLiteral("ComboBox1"));
     ComboBox1->setGeometry(154, 26, 322, 24);
     ComboBox1->setEditable(false);
-    ComboBox1->setPalette(bluePalette(ComboBox1->palette()));
+    // The style draws the closed box's text from its own palette roles; a
+    // style sheet colour is honoured by every style.
+    ComboBox1->setStyleSheet(QStringLiteral("QComboBox { color: rgb(0, 0, 255); }"));
 
     Label2 = newCaption(GroupBox1, QStringLiteral("Label2"), tr("Υπεύθυνος:"), 62);
     Label5 = newValue(GroupBox1, QStringLiteral("Label5"), 62);
@@ -84,7 +89,7 @@ TForm17::TForm17(QWidget* parent) : ui::Screen(parent)
     Label14 = newCaption(GroupBox1, QStringLiteral("Label14"), tr("Password:"), 366);
     Label12 = newValue(GroupBox1, QStringLiteral("Label12"), 366);
 
-    Label10 = new QLabel(GroupBox1);
+    Label10 = new ui::Label(GroupBox1);
     Label10->setObjectName(QStringLiteral("Label10"));
     Label10->setGeometry(16, 404, 230, 16);
     Label10->setPalette(bluePalette(Label10->palette()));
@@ -115,8 +120,8 @@ void TForm17::FormCreate()
     try {
         store::Operation operation(ADOConnection1);
         store::LoadAdminSurveyList(operation, ADOCommand1, ADOQuery1, count, list);
-    } catch (const store::DbError&) {
-        ui::MessageBox::error(this, tr("Παρουσιάστηκε σφάλμα."));
+    } catch (const store::DbError& error) {
+        ui::reportFailure(this, QStringLiteral("load administrator's survey list"), error, tr("Παρουσιάστηκε σφάλμα."));
         return;
     }
     AdminSurveyCount = count;
@@ -168,8 +173,8 @@ void TForm17::Button22Click()
     try {
         store::Operation operation(ADOConnection1);
         operation.execute(ADOCommand1, QString::fromUtf8(sql::AdminReleaseSurveyLock), {survey.Key});
-    } catch (const store::DbError&) {
-        ui::MessageBox::error(this, tr("Παρουσιάστηκε σφάλμα."));
+    } catch (const store::DbError& error) {
+        ui::reportFailure(this, QStringLiteral("unlock survey"), error, tr("Παρουσιάστηκε σφάλμα."));
         return;
     }
     survey.Locked = 0;
@@ -183,4 +188,3 @@ void TForm17::FormClose(QCloseEvent*)
     ui::openScreen(this, new TForm22);
     ADOConnection1.close();
 }
-

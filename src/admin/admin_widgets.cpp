@@ -1,30 +1,33 @@
 #include "admin/admin_widgets.h"
 
 #include "admin/admin_password_store.h"
+#include "ui/failure.h"
 #include "ui/look.h"
 #include "ui/message_box.h"
 #include "ui/screen.h"
+#include "ui/widgets.h"
 
 #include <QCoreApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 
-namespace admin {
+namespace admin
+{
 
 QLineEdit* newPasswordEdit(QWidget* parent, const QString& objectName, const QRect& geometry)
 {
     auto* edit = new QLineEdit(parent);
     edit->setObjectName(objectName);
     edit->setGeometry(geometry);
-    edit->setMaxLength(kMaximumPasswordLength);
+    ui::limitCharacters(edit, kMaximumPasswordLength);
     ui::maskPassword(edit);
     return edit;
 }
 
 QLabel* newLabel(QWidget* parent, const QString& objectName, const QString& text, const QRect& geometry, bool red)
 {
-    auto* label = new QLabel(text, parent);
+    auto* label = new ui::Label(text, parent);
     label->setObjectName(objectName);
     label->setGeometry(geometry);
     if (red) {
@@ -43,16 +46,17 @@ QPushButton* newButton(QWidget* parent, const QString& objectName, const QString
     return button;
 }
 
-bool loadStoredPasswordOnce(QWidget* screen, store::Connection& connection, store::Command& command,
-                            QString& stored, unsigned char& loaded)
+bool loadStoredPasswordOnce(QWidget* screen, store::Connection& connection, store::Command& command, QString& stored,
+                            unsigned char& loaded)
 {
     if (loaded != 0)
         return true;
     try {
         store::Operation operation(connection);
         stored = readAdminPassword(operation, command);
-    } catch (const store::DbError&) {
-        ui::MessageBox::error(screen, QCoreApplication::translate("admin", "Παρουσιάστηκε σφάλμα."));
+    } catch (const store::DbError& error) {
+        ui::reportFailure(screen, QStringLiteral("read administrator password"), error,
+                          QCoreApplication::translate("admin", "Παρουσιάστηκε σφάλμα."));
         return false;
     }
     loaded = 1;

@@ -3,6 +3,7 @@
 #include "admin/admin_menu.h"
 #include "admin/admin_password_store.h"
 #include "admin/admin_widgets.h"
+#include "ui/failure.h"
 #include "ui/look.h"
 #include "ui/message_box.h"
 #include "ui/navigation.h"
@@ -54,7 +55,7 @@ void TForm16::Button2Click()
 
     // The new password is checked first, so a short one is reported before a
     // wrong previous one and the database is read only when it is acceptable.
-    if (store::characterCount(password) < admin::kMinimumPasswordLength) {
+    if (store::visibleCharacterCount(password) < admin::kMinimumPasswordLength) {
         ui::MessageBox::error(this, tr("Το πεδίο \"Νέο Password\" πρέπει να συμπληρωθεί με τουλάχιστον 8 χαρακτήρες."));
         return;
     }
@@ -68,7 +69,7 @@ void TForm16::Button2Click()
                                        StoredAdminPasswordLoaded))
         return;
 
-    if (store::trimBlanks(StoredAdminPassword) != previous) {
+    if (!admin::adminPasswordMatches(StoredAdminPassword, previous)) {
         ui::MessageBox::error(this, tr("Δεν επιτρέπεται η αλλαγή του Password.\rΛανθασμένο περιεχόμενο στο πεδίο "
                                        "\"Προηγούμενο Password\"."));
         return;
@@ -78,7 +79,8 @@ void TForm16::Button2Click()
     try {
         store::Operation operation(ADOConnection1);
         changed = admin::changeAdminPassword(operation, ADOCommand1, password);
-    } catch (const store::DbError&) {
+    } catch (const store::DbError& error) {
+        ui::logFailure(QStringLiteral("change administrator password"), error);
         changed = 0;
     }
     // A table emptied since the read changes no row: nothing was stored, so
@@ -95,4 +97,3 @@ void TForm16::FormClose(QCloseEvent*)
     ui::openScreen(this, new TForm22);
     ADOConnection1.close();
 }
-

@@ -5,6 +5,7 @@
 #include "app/home_screen.h"
 #include "app/termination.h"
 #include "store/globals.h"
+#include "ui/failure.h"
 #include "ui/look.h"
 #include "ui/message_box.h"
 #include "ui/navigation.h"
@@ -55,7 +56,7 @@ void TForm19::Button2Click()
     const QString password = store::trimBlanks(Edit1->text());
     const QString confirmation = store::trimBlanks(Edit2->text());
 
-    if (store::characterCount(password) < admin::kMinimumPasswordLength) {
+    if (store::visibleCharacterCount(password) < admin::kMinimumPasswordLength) {
         ui::MessageBox::error(this, tr("Το πεδίο \"Password\" πρέπει να συμπληρωθεί με τουλάχιστον 8 χαρακτήρες."));
         return;
     }
@@ -65,19 +66,22 @@ void TForm19::Button2Click()
         return;
     }
 
-    bool saved = false;
+    admin::FirstSave outcome = admin::FirstSave::Saved;
     try {
         store::Operation operation(ADOConnection1);
-        saved = admin::saveFirstAdminPassword(operation, ADOCommand1, password) == admin::FirstSave::Saved;
-    } catch (const store::DbError&) {
-        saved = false;
-    }
-    if (!saved) {
-        // Also when another computer set the password a moment earlier: this
-        // one's text was not stored, and the next start opens the home screen.
+        outcome = admin::saveFirstAdminPassword(operation, ADOCommand1, password);
+    } catch (const store::DbError& error) {
         AdminState = 4;
-        ui::MessageBox::error(this, tr("Παρουσιάστηκε σφάλμα.\rΗ καταχώρηση του Password δεν έχει πραγματοποιηθεί."));
+        ui::reportFailure(this, QStringLiteral("save first administrator password"), error,
+                          tr("Παρουσιάστηκε σφάλμα.\rΗ καταχώρηση του Password δεν έχει πραγματοποιηθεί."));
         return;
+    }
+    if (outcome == admin::FirstSave::AlreadySet) {
+        // Another computer on the shared file was first: its password holds,
+        // and this computer goes on like any other.
+        ui::MessageBox::information(this, tr("Έχει ήδη καταχωρηθεί Password διαχειριστή από άλλον υπολογιστή.\r"
+                                             "Το Password που πληκτρολογήσατε δεν έχει καταχωρηθεί· ισχύει "
+                                             "εκείνο του άλλου υπολογιστή."));
     }
     AdminState = 1;
     ui::closeScreen(this);
@@ -91,4 +95,3 @@ void TForm19::FormClose(QCloseEvent*)
     else
         app::terminateApplication();
 }
-

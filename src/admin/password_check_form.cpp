@@ -4,6 +4,7 @@
 #include "admin/admin_password_store.h"
 #include "admin/admin_survey_list.h"
 #include "admin/admin_widgets.h"
+#include "ui/failure.h"
 #include "ui/look.h"
 #include "ui/message_box.h"
 #include "ui/navigation.h"
@@ -49,9 +50,19 @@ void TForm18::Button2Click()
                                        StoredAdminPasswordLoaded))
         return;
 
-    if (store::trimBlanks(StoredAdminPassword) != typed) {
+    if (!admin::adminPasswordMatches(StoredAdminPassword, typed)) {
         ui::MessageBox::error(this, tr("Λαθνασμένο Password."));
         return;
+    }
+    if (!admin::isAdminPasswordDigest(StoredAdminPassword)) {
+        // A file from before keeps the password itself; it is kept as a
+        // digest from now on. Access does not depend on this succeeding.
+        try {
+            store::Operation operation(ADOConnection1);
+            admin::convertAdminPassword(operation, ADOCommand1, StoredAdminPassword, typed);
+        } catch (const store::DbError& error) {
+            ui::logFailure(QStringLiteral("convert administrator password to a digest"), error);
+        }
     }
     AdminAccessGranted = 1;
     ui::closeScreen(this);
@@ -65,4 +76,3 @@ void TForm18::FormClose(QCloseEvent*)
     else
         ui::openScreen(this, new TForm22);
 }
-

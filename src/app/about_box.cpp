@@ -1,6 +1,7 @@
 #include "app/about_box.h"
 
 #include "ui/screen.h"
+#include "ui/widgets.h"
 
 #include <QContextMenuEvent>
 #include <QDesktopServices>
@@ -9,7 +10,8 @@
 #include <QPainter>
 #include <QPushButton>
 
-namespace {
+namespace
+{
 const char kWeb[] = "www.example.com/darnholt";
 const char kMail[] = "polvena@example.com";
 
@@ -74,7 +76,7 @@ TForm62::TForm62(QWidget* parent)
     Image1->setGeometry(20, 20, 72, 72);
     connect(Image1, &QPushButton::clicked, this, [] { QDesktopServices::openUrl(webPage()); });
 
-    Label1 = new QLabel(QStringLiteral("Polvena"), this);
+    Label1 = new ui::Label(QStringLiteral("Polvena"), this);
     Label1->setObjectName(QStringLiteral("Label1"));
     QFont large = ui::screenFont();
     large.setPointSize(22);
@@ -82,11 +84,11 @@ TForm62::TForm62(QWidget* parent)
     Label1->setFont(large);
     Label1->setGeometry(108, 20, 232, 44);
 
-    Label2 = new QLabel(tr("Version 1.0.0"), this);
+    Label2 = new ui::Label(tr("Version 1.0.0"), this);
     Label2->setObjectName(QStringLiteral("Label2"));
     Label2->setGeometry(110, 66, 230, 18);
 
-    Label3 = new QLabel(tr("© Darnholt. All rights reserved."), this);
+    Label3 = new ui::Label(tr("© Darnholt. All rights reserved."), this);
     Label3->setObjectName(QStringLiteral("Label3"));
     Label3->setGeometry(20, 112, 320, 18);
 

@@ -3,11 +3,13 @@
 #include "store/connection.h"
 #include "store/context.h"
 #include "store/statements.h"
+#include "ui/failure.h"
 #include "ui/message_box.h"
 
 #include <QCoreApplication>
 
-namespace app {
+namespace app
+{
 
 void releaseCurrentSurveyLock(store::Connection& connection, store::Command& command)
 {
@@ -17,7 +19,9 @@ void releaseCurrentSurveyLock(store::Connection& connection, store::Command& com
         store::Operation operation(connection);
         // The key as stored, not trimmed: it is the row's own value.
         operation.execute(command, QString::fromUtf8(sql::ReleaseSurveyLock), {CurrentKey});
-    } catch (const store::DbError&) {
+    } catch (const store::DbError& error) {
+        // Leaving goes on; the administrator can clear a lock left behind.
+        ui::logFailure(QStringLiteral("release survey lock on exit"), error);
     }
 }
 

@@ -4,6 +4,7 @@
 #include "store/globals.h"
 #include "ui/look.h"
 #include "ui/screen.h"
+#include "ui/widgets.h"
 
 #include <QGuiApplication>
 #include <QLabel>
@@ -11,7 +12,8 @@
 #include <QPushButton>
 #include <QScreen>
 
-namespace {
+namespace
+{
 struct Script {
     QList<TForm4::Choice> choices;
     int asked = 0;
@@ -34,7 +36,7 @@ TForm4::TForm4(QWidget* parent)
     p.setColor(QPalette::Window, look::kSkyBlue);
     setPalette(p);
 
-    Label1 = new QLabel(tr("Το λογισμικό θα λειτουργήσει μόνο στον παρόντα υπολογιστή ή σε δίκτυο;"), this);
+    Label1 = new ui::Label(tr("Το λογισμικό θα λειτουργήσει μόνο στον παρόντα υπολογιστή ή σε δίκτυο;"), this);
     Label1->setObjectName(QStringLiteral("Label1"));
     // One line only in the condensed face.
     QFont condensed = ui::screenFont();

@@ -7,6 +7,7 @@
 #include "ui/message_box.h"
 #include "ui/navigation.h"
 #include "ui/screen.h"
+#include "ui/widgets.h"
 
 #include <QCloseEvent>
 #include <QDir>
@@ -18,9 +19,11 @@
 #include <QStatusBar>
 #include <QTimer>
 
-namespace app {
+namespace app
+{
 
-namespace {
+namespace
+{
 
 QPointer<TForm1>& theMainWindow()
 {
@@ -153,7 +156,7 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent)
     // The last panel is narrower than its text, which it clips.
     const QString texts[3] = {QString(), tr("Polvena by Darnholt"), tr("Version 1.0.0")};
     for (int i = 0; i < 3; ++i) {
-        Panel[i] = new QLabel(texts[i], StatusBar1);
+        Panel[i] = new ui::Label(texts[i], StatusBar1);
         Panel[i]->setObjectName(QStringLiteral("Panel%1").arg(i));
         Panel[i]->setFixedWidth(widths[i]);
         Panel[i]->setFrameStyle(QFrame::Panel | QFrame::Sunken);

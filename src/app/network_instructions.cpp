@@ -3,6 +3,7 @@
 #include "admin/admin_menu.h"
 #include "ui/look.h"
 #include "ui/navigation.h"
+#include "ui/widgets.h"
 
 #include <QCloseEvent>
 #include <QLabel>
@@ -34,7 +35,7 @@ TForm21::TForm21(QWidget* parent) : ui::Screen(parent)
     // A blank line before each numbered step and before the note.
     const int tops[11] = {16, 48, 66, 84, 116, 148, 166, 214, 232, 250, 268};
     for (int i = 0; i < 11; ++i) {
-        Label[i] = new QLabel(lines[i], this);
+        Label[i] = new ui::Label(lines[i], this);
         Label[i]->setObjectName(QStringLiteral("Label%1").arg(i + 1));
         Label[i]->setFont(condensed);
         Label[i]->setGeometry(10, tops[i], 521, 16);
@@ -58,4 +59,3 @@ void TForm21::FormClose(QCloseEvent* event)
     event->accept();
     ui::showScreen(new TForm22);
 }
-

@@ -6,6 +6,7 @@
 #include "store/schema.h"
 #include "ui/message_box.h"
 #include "ui/program_icon.h"
+#include "ui/translation.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -15,9 +16,11 @@
 #include <cstdio>
 #include <cstring>
 
-namespace app {
+namespace app
+{
 
-namespace {
+namespace
+{
 int createDatabaseCommand(const char* path)
 {
     static int argc = 0;
@@ -40,8 +43,13 @@ class MessageLog
 public:
     MessageLog() : m_path(qEnvironmentVariable("POLVENA_MESSAGE_LOG"))
     {
-        if (!m_path.isEmpty())
+        if (!m_path.isEmpty()) {
             ui::MessageBox::setScripted(true);
+            std::fprintf(stderr,
+                         "polvena: test facility POLVENA_MESSAGE_LOG is set: message boxes are not shown, "
+                         "their texts go to %s\n",
+                         qPrintable(m_path));
+        }
     }
     ~MessageLog()
     {
@@ -62,10 +70,14 @@ int windowedRun(int argc, char* argv[])
 {
     // Taken before anything else exists: a refused second copy creates
     // nothing but its message.
+    if (qEnvironmentVariableIsSet("POLVENA_LOCK_DIR"))
+        std::fprintf(stderr, "polvena: test facility POLVENA_LOCK_DIR is set: the one-copy lock is kept in %s\n",
+                     qPrintable(qEnvironmentVariable("POLVENA_LOCK_DIR")));
     SingleInstance instance;
     const bool onlyCopy = instance.acquire();
 
     QApplication application(argc, argv);
+    ui::installQtTranslation(&application);
     QCoreApplication::setApplicationName(QStringLiteral("Polvena by Darnholt"));
     QApplication::setWindowIcon(ui::programIcon());
     MessageLog log;

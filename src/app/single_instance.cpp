@@ -1,8 +1,12 @@
 #include "app/single_instance.h"
 
 #include <QDir>
+#include <QStandardPaths>
 
-namespace app {
+#include <unistd.h>
+
+namespace app
+{
 
 SingleInstance::SingleInstance() : m_lock(lockFilePath())
 {
@@ -20,10 +24,17 @@ bool SingleInstance::acquire()
 
 QString SingleInstance::lockFilePath()
 {
-    QString folder = qEnvironmentVariable("POLVENA_LOCK_DIR");
-    if (folder.isEmpty())
-        folder = QDir::tempPath();
-    return QDir(folder).filePath(QLatin1String(kInstanceName) + QLatin1String(".lock"));
+    const QString name = QLatin1String(kInstanceName) + QLatin1String(".lock");
+    const QString testFolder = qEnvironmentVariable("POLVENA_LOCK_DIR");
+    if (!testFolder.isEmpty())
+        return QDir(testFolder).filePath(name);
+    // One copy per user: another user of the same computer has a lock of
+    // their own, in a folder only they can write.
+    const QString runtime = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+    if (!runtime.isEmpty() && QDir(runtime).exists())
+        return QDir(runtime).filePath(name);
+    return QDir(QDir::tempPath())
+        .filePath(QLatin1String(kInstanceName) + QStringLiteral("-%1.lock").arg(static_cast<qulonglong>(::getuid())));
 }
 
 } // namespace app

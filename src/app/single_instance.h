@@ -3,7 +3,8 @@
 #include <QLockFile>
 #include <QString>
 
-namespace app {
+namespace app
+{
 
 // The name that tells running copies of the program apart from everything
 // else on the computer; the blank after "OF" is part of it.
@@ -25,9 +26,10 @@ public:
     bool acquire();
     bool isHeld() const { return m_lock.isLocked(); }
 
-    // The lock file's path. Its folder is the temporary folder, or the folder
-    // named by POLVENA_LOCK_DIR, so that tests can run copies of the program
-    // without disturbing a copy that a user is running.
+    // The lock file's path: in the user's runtime folder (or a per-user name
+    // in the temporary folder), or in the folder named by POLVENA_LOCK_DIR,
+    // so that tests can run copies of the program without disturbing a copy
+    // that a user is running.
     static QString lockFilePath();
 
 private:

@@ -7,11 +7,15 @@
 #include "app/termination.h"
 #include "store/globals.h"
 #include "store/statements.h"
+#include "ui/failure.h"
 #include "ui/message_box.h"
 #include "ui/navigation.h"
 #include "ui/screen.h"
+#include "ui/widgets.h"
 
 #include <QCloseEvent>
+#include <QCoreApplication>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QPainter>
@@ -21,7 +25,27 @@
 
 #include <cmath>
 
-namespace {
+namespace app
+{
+
+bool databaseIsWritable(const QString& path)
+{
+    // SQLite writes a journal beside the file, so the folder counts too.
+    const QFileInfo file(path);
+    return file.isWritable() && QFileInfo(file.absolutePath()).isWritable();
+}
+
+QString readOnlyDatabaseMessage()
+{
+    return QCoreApplication::translate("TForm5", "Προσοχή: το αρχείο data.mdb ή ο φάκελός του δεν επιτρέπει "
+                                                 "εγγραφή.\rΟι εργασίες θα εμφανίζονται, αλλά καμία αλλαγή δεν θα "
+                                                 "μπορεί να αποθηκευτεί.");
+}
+
+} // namespace app
+
+namespace
+{
 
 // The part of a path after its last separator; a backslash counts too,
 // since the connection string reads it as one.
@@ -29,6 +53,23 @@ QString fileNamePart(const QString& path)
 {
     const int slash = qMax(path.lastIndexOf(QLatin1Char('/')), path.lastIndexOf(QLatin1Char('\\')));
     return path.mid(slash + 1);
+}
+
+// What the start-up adds to its own message when the file is not usable for
+// a reason the user can act on.
+QString reasonOf(const store::DbError& error)
+{
+    if (error.kind() == store::DbError::Newer)
+        return QCoreApplication::translate("TForm5",
+                                           "Το αρχείο data.mdb έχει δημιουργηθεί από νεότερη έκδοση του λογισμικού "
+                                           "και δεν μπορεί να χρησιμοποιηθεί από αυτή την έκδοση.");
+    return QString();
+}
+
+QString withReason(const QString& message, const store::DbError& error)
+{
+    const QString reason = reasonOf(error);
+    return reason.isEmpty() ? message : message + QStringLiteral("\r\r") + reason;
 }
 
 void drawBarChart(QPainter& p, const QRectF& box, const QList<double>& values, const QList<QColor>& colours)
@@ -185,7 +226,7 @@ TForm5::TForm5(QWidget* parent) : QWidget(parent, Qt::Window | Qt::FramelessWind
     p.setColor(QPalette::Window, QColor(240, 240, 240));
     setPalette(p);
 
-    Image1 = new QLabel(this);
+    Image1 = new ui::Label(this);
     Image1->setObjectName(QStringLiteral("Image1"));
     Image1->setGeometry(8, 8, 782, 696);
     Image1->setScaledContents(true);
@@ -258,9 +299,10 @@ void TForm5::Timer1Timer()
             ADOConnection1.close();
             ADOConnection1.open();
             ADOConnection1.close();
-        } catch (const store::DbError&) {
+        } catch (const store::DbError& error) {
             ADOConnection1.close();
-            ui::MessageBox::error(mainWindow, tr("Παρουσιάστηκε σφάλμα με τη βάση δεδομένων."));
+            ui::logFailure(QStringLiteral("open network database"), error);
+            ui::MessageBox::error(mainWindow, withReason(tr("Παρουσιάστηκε σφάλμα με τη βάση δεδομένων."), error));
             app::terminateApplication();
             return;
         }
@@ -271,12 +313,17 @@ void TForm5::Timer1Timer()
     try {
         store::Operation operation(ADOConnection1);
         passwords = operation.wholeNumber(ADOCommand1, QString::fromUtf8(sql::CountAdminPasswords));
-    } catch (const store::DbError&) {
+    } catch (const store::DbError& error) {
         AdminState = 3;
-        ui::MessageBox::error(mainWindow, tr("Παρουσιάστηκε σφάλμα."));
+        ui::logFailure(QStringLiteral("open database and count administrator passwords"), error);
+        ui::MessageBox::error(mainWindow, withReason(tr("Παρουσιάστηκε σφάλμα."), error));
         app::terminateApplication();
         return;
     }
+
+    // Everything the user does would fail at its first save: say so now.
+    if (!app::databaseIsWritable(store::parseConnectionString(ConnectionString).filePath))
+        ui::MessageBox::error(mainWindow, app::readOnlyDatabaseMessage());
 
     // Two computers saving a first password at once can leave more than
     // one row; any stored password means the administrator exists. The

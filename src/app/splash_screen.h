@@ -6,6 +6,16 @@
 #include <QWidget>
 
 class QLabel;
+
+namespace app
+{
+// Whether the program may write the database file at path and the journal
+// beside it.
+bool databaseIsWritable(const QString& path);
+// The warning shown at start-up when it may not.
+QString readOnlyDatabaseMessage();
+} // namespace app
+
 class QTimer;
 
 // The splash shown for a moment after the main window appears. Its timer

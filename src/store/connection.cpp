@@ -19,14 +19,13 @@
 #include <algorithm>
 #include <atomic>
 
-namespace store {
-
-DbError::DbError(const QString& text, Kind kind)
-    : std::runtime_error(text.toStdString()), m_text(text), m_kind(kind)
+namespace store
 {
-}
 
-namespace {
+DbError::DbError(const QString& text, Kind kind) : std::runtime_error(text.toStdString()), m_text(text), m_kind(kind) {}
+
+namespace
+{
 
 constexpr char kJetProvider[] = "Microsoft.Jet.OLEDB.4.0";
 
@@ -112,11 +111,21 @@ DbError queryError(const QSqlError& error)
 // alphabetical order; SQLite's own NOCASE folds ASCII letters only.
 // Registered for UTF-8, the files' encoding: SQLite prefers a collation of
 // the file's own encoding, so a UTF-16 one would leave the built-in in use.
+// Accents and diaeresis do not make another title either: Greek capitals are
+// normally written without them, so "ΕΡΕΥΝΑ" is "Έρευνα". The marks go
+// before the comparison; letters that differ still sort as before.
+QString withoutMarks(const QString& text)
+{
+    QString bare = text.normalized(QString::NormalizationForm_D);
+    bare.removeIf([](QChar ch) { return ch.category() == QChar::Mark_NonSpacing; });
+    return bare;
+}
+
 int greekNoCase(void* collator, int length1, const void* text1, int length2, const void* text2)
 {
     const QString a = QString::fromUtf8(static_cast<const char*>(text1), length1);
     const QString b = QString::fromUtf8(static_cast<const char*>(text2), length2);
-    return static_cast<QCollator*>(collator)->compare(a, b);
+    return static_cast<QCollator*>(collator)->compare(withoutMarks(a), withoutMarks(b));
 }
 
 QCollator* greekCollator()
@@ -138,7 +147,6 @@ sqlite3* sqliteHandle(QSqlDatabase& db)
         return nullptr;
     return *static_cast<sqlite3* const*>(handle.data());
 }
-
 
 int countMarkers(const QString& text)
 {
@@ -273,8 +281,7 @@ void Connection::open()
         sqlite3_db_config(db, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
         sqlite3_busy_handler(db, busyHandler, nullptr);
         WaitScope wait;
-        if (sqlite3_create_collation_v2(db, "NOCASE", SQLITE_UTF8, greekCollator(), greekNoCase,
-                                        nullptr) != SQLITE_OK)
+        if (sqlite3_create_collation_v2(db, "NOCASE", SQLITE_UTF8, greekCollator(), greekNoCase, nullptr) != SQLITE_OK)
             throw sqliteError(db);
 
         sqlite3_stmt* statement = nullptr;
@@ -496,7 +503,8 @@ Operation::~Operation()
     m_connection.close();
 }
 
-namespace {
+namespace
+{
 void bind(Command& command, const QString& statement, const QStringList& parameters)
 {
     command.setCommandText(statement);
@@ -556,6 +564,12 @@ void Operation::runPlain(const char* statement)
 void Operation::beginImmediate()
 {
     runPlain("BEGIN IMMEDIATE");
+    m_inTransaction = true;
+}
+
+void Operation::beginRead()
+{
+    runPlain("BEGIN");
     m_inTransaction = true;
 }
 

@@ -198,6 +198,9 @@ public:
     // Takes the write lock at once, so that a read followed by a write cannot
     // be overtaken by another computer between the two.
     void beginImmediate();
+    // Makes the following reads see one state of the file: other computers
+    // may still read meanwhile, and their writes wait until commit.
+    void beginRead();
     void commit();
 
 private:

@@ -6,7 +6,8 @@
 // letter for letter as the program has always sent them; the only dialect
 // change is TOP 1 written as LIMIT 1, and the answer lists sorted with the
 // Greek collation because answer texts themselves compare exactly.
-namespace sql {
+namespace sql
+{
 
 // SURVEYS
 inline constexpr char CountSurveysByTitle[] = "SELECT COUNT(*) AS SYNOLO FROM SURVEYS WHERE [TITLE]=?";
@@ -73,6 +74,13 @@ inline constexpr char SelectAnswersForChange[] =
 inline constexpr char SelectInterviewAnswers[] =
     "SELECT POSSIBLE_ANSWER_DESCRIPTION FROM POSSIBLE_ANSWERS WHERE HASH_KEY=? AND QUESTION_ORDER=? ORDER BY "
     "POSSIBLE_ANSWER_DESCRIPTION COLLATE NOCASE ASC";
+// The interview screen holds at most 100 proposed answers per question
+// (questionnaire::kMaxAnswers); the literal keeps the comparison numeric.
+inline constexpr char CountAnswersOfQuestion[] =
+    "SELECT COUNT(*) AS SYNOLO FROM POSSIBLE_ANSWERS WHERE [HASH_KEY]=? AND [QUESTION_ORDER]=?";
+inline constexpr char QuestionsWithTooManyAnswers[] =
+    "SELECT QUESTION_ORDER FROM POSSIBLE_ANSWERS WHERE [HASH_KEY]=? GROUP BY QUESTION_ORDER HAVING COUNT(*)>100 "
+    "ORDER BY QUESTION_ORDER ASC";
 inline constexpr char CountSelection[] = "UPDATE [POSSIBLE_ANSWERS] SET COUNT_SELECTIONS=COUNT_SELECTIONS+1 WHERE "
                                          "HASH_KEY=? AND POSSIBLE_ANSWER_DESCRIPTION=? AND QUESTION_ORDER=?";
 inline constexpr char SumSelections[] = "SELECT sum( POSSIBLE_ANSWERS.COUNT_SELECTIONS) as synolo FROM "
@@ -83,6 +91,9 @@ inline constexpr char CountAdminPasswords[] = "SELECT COUNT(*) AS SYNOLO FROM [P
 inline constexpr char InsertAdminPassword[] = "insert into [PASSWORD]([PASSWORD]) values(?)";
 inline constexpr char SelectAdminPassword[] = "SELECT [PASSWORD] FROM [PASSWORD]";
 inline constexpr char UpdateAdminPassword[] = "UPDATE [PASSWORD] SET [PASSWORD]=?";
+// Replaces a password kept in plain text by its digest, only while the row
+// still holds what was read: a password changed meanwhile elsewhere stays.
+inline constexpr char ConvertAdminPassword[] = "UPDATE [PASSWORD] SET [PASSWORD]=? WHERE [PASSWORD]=?";
 
 // The results screen and the report build these two by joining texts. The
 // key is quoted as an SQL literal (quotes doubled) and the number must be a

@@ -6,6 +6,7 @@
 #include "store/text.h"
 #include "surveys/create_survey_form.h"
 #include "surveys/surveys_menu.h"
+#include "ui/failure.h"
 #include "ui/look.h"
 #include "ui/message_box.h"
 #include "ui/navigation.h"
@@ -83,8 +84,8 @@ void TForm13::FormCreate()
         Edit6->setText(ADOQuery1.fieldText(6));
         // Storing without touching the password keeps it.
         Edit7->setText(Edit6->text());
-    } catch (const store::DbError&) {
-        ui::MessageBox::error(this, tr("Παρουσιάστηκε σφάλμα."));
+    } catch (const store::DbError& error) {
+        ui::reportFailure(this, QStringLiteral("load survey data"), error, tr("Παρουσιάστηκε σφάλμα."));
     }
 }
 
@@ -116,10 +117,11 @@ void TForm13::Button2Click()
             valid = false;
         }
     };
-    check(HasMinLength(1, store::characterCount(title)), tr("To πεδίο \"Θέμα\" πρέπει να συμπληρωθεί υποχρεωτικά."));
-    check(HasMinLength(1, store::characterCount(author)),
+    check(HasMinLength(1, store::visibleCharacterCount(title)),
+          tr("To πεδίο \"Θέμα\" πρέπει να συμπληρωθεί υποχρεωτικά."));
+    check(HasMinLength(1, store::visibleCharacterCount(author)),
           tr("Το πεδίο \"Υπεύθυνος\" πρέπει να συμπληρωθεί υποχρεωτικά."));
-    check(HasMinLength(8, store::characterCount(password)),
+    check(HasMinLength(8, store::visibleCharacterCount(password)),
           tr("Το πεδίο \"Νέο Password\" πρέπει να συμπληρωθεί με τουλάχιστον 8 χαρακτήρες."));
     check(password == confirmation, tr("Τα πεδία \"Νέο Password\" και \"Επιβεβαίωση νέου Password\" πρέπει να "
                                        "έχουν το ίδιο περιεχόμενο."));
@@ -133,8 +135,10 @@ void TForm13::Button2Click()
         store::Operation op(ADOConnection1);
         changed = op.execute(ADOCommand1, QString::fromUtf8(sql::UpdateSurveyData),
                              {title, author, startDate, endDate, notes, password, identity, CurrentKey});
-    } catch (const store::DbError&) {
-        changed = -1;
+    } catch (const store::DbError& error) {
+        ui::reportFailure(this, QStringLiteral("change survey data"), error,
+                          tr("Η καταχώρηση δεν έχει πραγματοποιηθεί."));
+        return;
     }
     // No row changed means the survey was deleted on another computer since
     // this screen read it: nothing was stored, so the context keeps its values.

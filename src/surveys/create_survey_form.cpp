@@ -1,14 +1,17 @@
 #include "surveys/create_survey_form.h"
 
+#include "questionnaire/questionnaire_editor.h"
 #include "store/context.h"
 #include "store/statements.h"
 #include "store/text.h"
 #include "surveys/survey_key.h"
 #include "surveys/surveys_menu.h"
+#include "ui/failure.h"
 #include "ui/look.h"
 #include "ui/message_box.h"
 #include "ui/navigation.h"
 #include "ui/screen.h"
+#include "ui/widgets.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -27,7 +30,7 @@ namespace
 {
 QLabel* makeLabel(QWidget* box, const QString& name, const QString& text, int left, int top, int height)
 {
-    auto* caption = new QLabel(text, box);
+    auto* caption = new ui::Label(text, box);
     caption->setObjectName(name);
     caption->setGeometry(left, top, caption->sizeHint().width() + 4, height);
     caption->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
@@ -51,7 +54,7 @@ QLineEdit* lineEntry(QWidget* box, int entryLeft, const char* name, const QStrin
     makeLabel(box, id + QStringLiteral("Label"), text, kLabelLeft, top, 21);
     auto* edit = new QLineEdit(box);
     edit->setObjectName(id);
-    edit->setMaxLength(maxLength);
+    ui::limitCharacters(edit, maxLength);
     edit->setGeometry(entryLeft, top, width, 21);
     if (!mark.isEmpty())
         redMark(box, id + QStringLiteral("Mark"), mark, entryLeft + width + 6, top, 21);
@@ -166,12 +169,13 @@ void TForm7::Button2Click()
             valid = false;
         }
     };
-    check(HasMinLength(1, store::characterCount(title)), tr("To πεδίο \"Θέμα\" πρέπει να συμπληρωθεί υποχρεωτικά."));
-    check(HasMinLength(1, store::characterCount(author)),
+    check(HasMinLength(1, store::visibleCharacterCount(title)),
+          tr("To πεδίο \"Θέμα\" πρέπει να συμπληρωθεί υποχρεωτικά."));
+    check(HasMinLength(1, store::visibleCharacterCount(author)),
           tr("Το πεδίο \"Υπεύθυνος\" πρέπει να συμπληρωθεί υποχρεωτικά."));
-    check(HasMinLength(8, store::characterCount(username)),
+    check(HasMinLength(8, store::visibleCharacterCount(username)),
           tr("Το πεδίο \"Username\" πρέπει να συμπληρωθεί με τουλάχιστον 8 χαρακτήρες."));
-    check(HasMinLength(8, store::characterCount(password)),
+    check(HasMinLength(8, store::visibleCharacterCount(password)),
           tr("Το πεδίο \"Password\" πρέπει να συμπληρωθεί με τουλάχιστον 8 χαρακτήρες."));
     check(password == confirmation,
           tr("Τα πεδία \"Password\" και \"Επιβεβαίωση Password\" πρέπει να έχουν το ίδιο περιεχόμενο."));
@@ -182,6 +186,7 @@ void TForm7::Button2Click()
 
     enum class Outcome { Stored, TitleTaken, Failed };
     Outcome outcome = Outcome::Failed;
+    store::DbError failure(QString{});
     try {
         store::Operation op(ADOConnection1);
         // The title check, the release and the insert are one unit: no other
@@ -199,8 +204,9 @@ void TForm7::Button2Click()
             op.commit();
             outcome = Outcome::Stored;
         }
-    } catch (const store::DbError&) {
+    } catch (const store::DbError& error) {
         outcome = Outcome::Failed;
+        failure = error;
     }
 
     if (outcome == Outcome::TitleTaken) {
@@ -209,7 +215,7 @@ void TForm7::Button2Click()
         return;
     }
     if (outcome == Outcome::Failed) {
-        ui::MessageBox::error(this, tr("Η καταχώρηση δεν έχει πραγματοποιηθεί."));
+        ui::reportFailure(this, QStringLiteral("create survey"), failure, tr("Η καταχώρηση δεν έχει πραγματοποιηθεί."));
         return;
     }
 
@@ -227,8 +233,8 @@ void TForm7::Button2Click()
     CurrentState = QStringLiteral("1");
 
     if (ui::MessageBox::confirm(this, tr("Δημιουργία του ερωτηματολογίου τώρα;"))) {
-        // The questionnaire editor opens here once it exists:
-        // QuestionnaireOpened = 1; ui::openScreen(this, new TForm8); return;
+        QuestionnaireOpened = 1;
+        ui::showScreen(new TForm8);
     }
     ui::closeScreen(this);
 }

@@ -2,6 +2,7 @@
 
 #include "store/globals.h"
 #include "surveys/survey_store.h"
+#include "ui/failure.h"
 #include "ui/message_box.h"
 
 #include <QComboBox>
@@ -49,23 +50,35 @@ void TForm14::DeleteSurvey()
 {
     const QString title = chosenSurvey().Title;
     const QString quotedTitle = QStringLiteral("\r\r\"") + title + QStringLiteral("\"\r\r");
-    switch (store::deleteFreeSurvey(ADOConnection1, ADOCommand1, store::trimBlanks(chosenSurvey().Key))) {
+    store::DbError failure(QString{});
+    switch (store::deleteFreeSurvey(ADOConnection1, ADOCommand1, store::trimBlanks(chosenSurvey().Key), &failure)) {
     case store::DeleteOutcome::Locked:
         SurveyUnlocked = 0;
+        if (!failure.text().isEmpty())
+            ui::logFailure(QStringLiteral("delete survey: lock check"), failure);
         ui::MessageBox::error(this, LockedSurveyMessage);
+        return;
+    case store::DeleteOutcome::Busy:
+        SurveyUnlocked = 0;
+        ui::reportFailure(this, QStringLiteral("delete survey"), failure, QString());
         return;
     case store::DeleteOutcome::Failed:
         SurveyUnlocked = 1;
-        ui::MessageBox::error(this, tr("Παρουσιάστηκε σφάλμα.\r\rΗ έρευνα") + quotedTitle + tr("δεν έχει διαγραφεί."));
+        ui::reportFailure(this, QStringLiteral("delete survey"), failure,
+                          tr("Παρουσιάστηκε σφάλμα.\r\rΗ έρευνα") + quotedTitle + tr("δεν έχει διαγραφεί."));
         return;
+    case store::DeleteOutcome::Vanished:
+        // Nothing left to delete; the list stops offering it.
+        SurveyUnlocked = 0;
+        ui::MessageBox::error(this, vanishedSurveyMessage());
+        break;
     case store::DeleteOutcome::Deleted:
         SurveyUnlocked = 1;
+        Edit1->clear();
+        Edit2->clear();
+        ui::MessageBox::confirmationNotice(this, tr("Η έρευνα") + quotedTitle + tr("έχει διαγραφεί."));
         break;
     }
-
-    Edit1->clear();
-    Edit2->clear();
-    ui::MessageBox::information(this, tr("Η έρευνα") + quotedTitle + tr("έχει διαγραφεί."));
 
     // Entry p and element p + 1 must keep describing the same survey.
     const int removed = ChosenSurvey;

@@ -3,9 +3,11 @@
 #include "store/globals.h"
 #include "surveys/survey_store.h"
 #include "surveys/surveys_menu.h"
+#include "ui/failure.h"
 #include "ui/look.h"
 #include "ui/message_box.h"
 #include "ui/navigation.h"
+#include "ui/widgets.h"
 
 #include <QCloseEvent>
 #include <QComboBox>
@@ -21,7 +23,7 @@ namespace
 
 QLabel* caption(const QString& name, const QString& text, QWidget* parent, const QRect& geometry)
 {
-    auto* label = new QLabel(text, parent);
+    auto* label = new ui::Label(text, parent);
     label->setObjectName(name);
     label->setGeometry(geometry);
     return label;
@@ -66,7 +68,7 @@ QLineEdit* entry(const QString& name, QWidget* parent, const QRect& geometry)
     auto* edit = new QLineEdit(parent);
     edit->setObjectName(name);
     edit->setGeometry(geometry);
-    edit->setMaxLength(30);
+    ui::limitCharacters(edit, 30);
     return edit;
 }
 
@@ -138,6 +140,12 @@ SurveyChoiceScreen::SurveyChoiceScreen(const QString& objectName, const QString&
     connect(Edit2, &QLineEdit::returnPressed, Button3, &QPushButton::click);
 }
 
+QString SurveyChoiceScreen::vanishedSurveyMessage()
+{
+    return tr("Η έρευνα αυτή δεν υπάρχει πλέον στη βάση δεδομένων.\r"
+              "Πιθανώς διαγράφηκε από άλλον υπολογιστή.");
+}
+
 void SurveyChoiceScreen::FormCreate()
 {
     int count = 0;
@@ -145,9 +153,9 @@ void SurveyChoiceScreen::FormCreate()
     try {
         store::Operation operation(ADOConnection1);
         store::LoadSurveyList(operation, ADOCommand1, ADOQuery1, count, list);
-    } catch (const store::DbError&) {
+    } catch (const store::DbError& error) {
         Button2->setEnabled(false);
-        ui::MessageBox::error(this, tr("Παρουσιάστηκε σφάλμα."));
+        ui::reportFailure(this, QStringLiteral("load survey list"), error, tr("Παρουσιάστηκε σφάλμα."));
         return;
     }
     SurveyCount = count;
@@ -242,7 +250,10 @@ void TForm12::Button2Click()
 {
     if (chosenHasCurrentCredentials()) {
         SelectSurvey();
-        ui::closeScreen(this);
+        // A busy file is worth another try from here; every other outcome
+        // has been told and ends the choice.
+        if (!SelectionBusy)
+            ui::closeScreen(this);
         return;
     }
     showAccessCheck();
@@ -252,7 +263,8 @@ void TForm12::Button3Click()
 {
     if (chosenHasTypedCredentials()) {
         SelectSurvey();
-        ui::closeScreen(this);
+        if (!SelectionBusy)
+            ui::closeScreen(this);
         return;
     }
     ui::MessageBox::error(this, tr("Λανθασμένο Username ή/και Password."));
@@ -279,19 +291,32 @@ void TForm12::SelectSurvey()
 void TForm12::CheckAndLockSurvey()
 {
     const QString key = store::trimBlanks(chosenSurvey().Key);
-    switch (store::takeSurvey(ADOConnection1, ADOCommand1, key, CurrentKey)) {
+    store::DbError failure(QString{});
+    SelectionBusy = false;
+    switch (store::takeSurvey(ADOConnection1, ADOCommand1, key, CurrentKey, &failure)) {
     case store::TakeOutcome::Taken:
         SurveyUnlocked = 1;
         break;
     case store::TakeOutcome::Locked:
         SurveyUnlocked = 0;
+        if (!failure.text().isEmpty())
+            ui::logFailure(QStringLiteral("select survey: lock check"), failure);
         ui::MessageBox::error(this, LockedSurveyMessage);
+        break;
+    case store::TakeOutcome::Vanished:
+        SurveyUnlocked = 0;
+        ui::MessageBox::error(this, vanishedSurveyMessage());
+        break;
+    case store::TakeOutcome::Busy:
+        SurveyUnlocked = 0;
+        SelectionBusy = true;
+        ui::reportFailure(this, QStringLiteral("select survey"), failure, QString());
         break;
     case store::TakeOutcome::Failed:
         // Taking the survey without its lock would let a second computer
         // edit the same questionnaire; it stays with the previous one.
         SurveyUnlocked = 0;
-        ui::MessageBox::error(this, tr("Παρουσιάστηκε σφάλμα."));
+        ui::reportFailure(this, QStringLiteral("select survey"), failure, tr("Παρουσιάστηκε σφάλμα."));
         break;
     }
 }

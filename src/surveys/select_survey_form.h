@@ -56,6 +56,11 @@ public:
     QVector<survey_information_struct> SurveyList{1};
     int ChosenSurvey = 0;
     unsigned char SurveyUnlocked = 0;
+    // Set when the last attempt found the file busy on another computer.
+    bool SelectionBusy = false;
+
+    // "This survey no longer exists (deleted on another computer)."
+    static QString vanishedSurveyMessage();
 
     void FormCreate();
     void ComboBox1Change();

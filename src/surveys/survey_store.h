@@ -15,25 +15,33 @@ namespace store
 {
 
 enum class TakeOutcome {
-    Taken,  // the survey is ours: the previous survey's lock released, this one locked if editable
-    Locked, // locked by someone, gone, or the check itself failed; nothing changed
-    Failed, // the check passed but the change could not be made; nothing changed
+    Taken,    // the survey is ours: the previous survey's lock released, this one locked if editable
+    Locked,   // locked by someone, or the check itself failed; nothing changed
+    Vanished, // deleted on another computer since the list was read; nothing changed
+    Busy,     // the file stayed busy on another computer for the whole wait; nothing changed
+    Failed,   // the check passed but the change could not be made; nothing changed
 };
 
 enum class DeleteOutcome {
-    Deleted, // the row is gone
-    Locked,  // locked by someone, gone already, or the check failed; nothing changed
-    Failed,  // the check passed but the delete failed; nothing changed
+    Deleted,  // the row is gone
+    Locked,   // locked by someone, or the check failed; nothing changed
+    Vanished, // deleted already on another computer
+    Busy,     // the file stayed busy on another computer for the whole wait; nothing changed
+    Failed,   // the check passed but the delete failed; nothing changed
 };
 
 // Checks the chosen survey's lock and, when it is free, releases the lock of
 // previousKey (when it names a survey) and locks the chosen survey if its
 // questionnaire is editable. Uses ConnectionString; never throws.
-TakeOutcome takeSurvey(Connection& connection, Command& command, const QString& chosenKey, const QString& previousKey);
+// failure, when given, receives the engine's error of an outcome other than
+// Taken, Locked-by-someone and Vanished.
+TakeOutcome takeSurvey(Connection& connection, Command& command, const QString& chosenKey, const QString& previousKey,
+                       DbError* failure = nullptr);
 
 // Checks the survey's lock and deletes its row only while it is free.
 // Uses ConnectionString; never throws.
-DeleteOutcome deleteFreeSurvey(Connection& connection, Command& command, const QString& key);
+DeleteOutcome deleteFreeSurvey(Connection& connection, Command& command, const QString& key,
+                               DbError* failure = nullptr);
 
 // Test seam: runs inside each decision after the lock has been read and
 // before anything is written, so that a test can hold the decision open

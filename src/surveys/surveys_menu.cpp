@@ -1,6 +1,7 @@
 #include "surveys/surveys_menu.h"
 
 #include "app/home_screen.h"
+#include "questionnaire/questionnaire_editor.h"
 #include "results/results_form.h"
 #include "store/context.h"
 #include "store/globals.h"
@@ -9,6 +10,7 @@
 #include "surveys/create_survey_form.h"
 #include "surveys/delete_survey_form.h"
 #include "surveys/select_survey_form.h"
+#include "ui/failure.h"
 #include "ui/look.h"
 #include "ui/message_box.h"
 #include "ui/navigation.h"
@@ -117,13 +119,37 @@ void TForm6::CheckCurrentSurvey()
         // HASH_KEY is unique, so this is 0 or 1; never let a larger count
         // wrap round to "not found".
         SurveyFound = static_cast<unsigned char>(count > 255 ? 255 : count);
-    } catch (const store::DbError&) {
+    } catch (const store::DbError& error) {
         // A check that cannot be made counts as a missing survey.
+        ui::logFailure(QStringLiteral("check current survey"), error);
         SurveyFound = 0;
     }
 }
 
+void TForm6::keepFocusOnEntries(QWidget* focusedBefore)
+{
+    // An entry that hides itself while it has the focus would hand it down
+    // the row to "Επιστροφή", and the next Enter would leave the menu.
+    if (!focusedBefore || !focusedBefore->isHidden())
+        return;
+    for (QWidget* entry : {static_cast<QWidget*>(Image2), static_cast<QWidget*>(Image3), static_cast<QWidget*>(Image5),
+                           static_cast<QWidget*>(Image4), static_cast<QWidget*>(Image6), static_cast<QWidget*>(Image9),
+                           static_cast<QWidget*>(Image8), static_cast<QWidget*>(Image7)}) {
+        if (!entry->isHidden()) {
+            entry->setFocus();
+            return;
+        }
+    }
+}
+
 void TForm6::ShowEntriesForKey()
+{
+    QWidget* focusedBefore = focusWidget();
+    showEntriesForKey();
+    keepFocusOnEntries(focusedBefore);
+}
+
+void TForm6::showEntriesForKey()
 {
     if (CurrentKey.isEmpty()) {
         Image6->hide();
@@ -141,6 +167,13 @@ void TForm6::ShowEntriesForKey()
 
 void TForm6::ShowEntriesForState()
 {
+    QWidget* focusedBefore = focusWidget();
+    showEntriesForState();
+    keepFocusOnEntries(focusedBefore);
+}
+
+void TForm6::showEntriesForState()
+{
     if (CurrentState == QLatin1String("1")) {
         Image6->show();
         Image9->hide();
@@ -156,11 +189,13 @@ void TForm6::ShowEntriesForState()
 
 void TForm6::HideSurveyEntries()
 {
+    QWidget* focusedBefore = focusWidget();
     Image4->hide();
     Image9->hide();
     Image8->hide();
     Image7->hide();
     Image6->hide();
+    keepFocusOnEntries(focusedBefore);
 }
 
 void TForm6::openGuarded(const std::function<QWidget*()>& makeScreen)
@@ -189,8 +224,7 @@ void TForm6::Image4Click()
 
 void TForm6::Image6Click()
 {
-    // The questionnaire editor opens here once it exists.
-    openGuarded([]() -> QWidget* { return nullptr; });
+    openGuarded([] { return new TForm8; });
 }
 
 void TForm6::Image8Click()
@@ -214,6 +248,7 @@ void TForm6::Image9Click()
 
     enum class Outcome { Reopened, Answered, Vanished, CountFailed, UpdateFailed };
     Outcome outcome = Outcome::CountFailed;
+    store::DbError failure(QString{});
     try {
         store::Operation op(ADOConnection1);
         // The count and the update go together, so that an interview
@@ -234,8 +269,9 @@ void TForm6::Image9Click()
             op.commit();
             outcome = changed == 0 ? Outcome::Vanished : Outcome::Reopened;
         }
-    } catch (const store::DbError&) {
+    } catch (const store::DbError& error) {
         // The operation has closed the connection and dropped the statement.
+        failure = error;
     }
 
     switch (outcome) {
@@ -252,11 +288,13 @@ void TForm6::Image9Click()
         HideSurveyEntries();
         break;
     case Outcome::CountFailed:
-        ui::MessageBox::error(this, tr("Παρουσιάστηκε σφάλμα."));
+        ui::reportFailure(this, QStringLiteral("re-enable questionnaire editing: count"), failure,
+                          tr("Παρουσιάστηκε σφάλμα."));
         break;
     case Outcome::UpdateFailed:
         CurrentState = QStringLiteral("2");
-        ui::MessageBox::error(this, tr("Παρουσιάστηκε σφάλμα."));
+        ui::reportFailure(this, QStringLiteral("re-enable questionnaire editing"), failure,
+                          tr("Παρουσιάστηκε σφάλμα."));
         break;
     }
 }

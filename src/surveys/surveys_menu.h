@@ -7,7 +7,8 @@
 
 class QPushButton;
 
-namespace ui {
+namespace ui
+{
 class PictureButton;
 }
 
@@ -60,6 +61,9 @@ public:
     store::Command ADOCommand2{ADOConnection2};
 
 private:
+    void showEntriesForKey();
+    void showEntriesForState();
+    void keepFocusOnEntries(QWidget* focusedBefore);
     // The guard of the entries that need the current survey: opens the
     // screen makeScreen gives (none while that screen does not exist yet)
     // when the survey is still there, hides the survey entries otherwise.

@@ -12,9 +12,11 @@
 
 #include <cstdio>
 
-namespace ui {
+namespace ui
+{
 
-namespace {
+namespace
+{
 QString tr(const char* text) { return QCoreApplication::translate("Failure", text); }
 
 const char* kindName(store::DbError::Kind kind)
@@ -47,10 +49,7 @@ QString busyMessage()
               "Η εργασία δεν έχει πραγματοποιηθεί. Δοκιμάστε ξανά σε λίγο.");
 }
 
-QString busyStatusText()
-{
-    return tr("Αναμονή: η βάση δεδομένων χρησιμοποιείται από άλλον υπολογιστή...");
-}
+QString busyStatusText() { return tr("Αναμονή: η βάση δεδομένων είναι σε χρήση σε άλλον υπολογιστή…"); }
 
 void logFailure(const QString& operation, const store::DbError& error)
 {
@@ -67,7 +66,8 @@ void reportFailure(QWidget* parent, const QString& operation, const store::DbErr
     MessageBox::error(parent, error.isBusy() ? busyMessage() : message);
 }
 
-namespace {
+namespace
+{
 QLabel* busyPanel()
 {
     MdiArea* area = mdiArea();
@@ -79,7 +79,10 @@ QLabel* busyPanel()
     if (!panel) {
         panel = new Label(bar);
         panel->setObjectName(QStringLiteral("BusyPanel"));
-        bar->addPermanentWidget(panel);
+        // Takes the room the bar has left and never widens the window.
+        panel->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+        panel->setMinimumWidth(0);
+        bar->addPermanentWidget(panel, 1);
         panel->hide();
     }
     return panel;

@@ -6,15 +6,15 @@
 
 class QWidget;
 
-namespace ui {
+namespace ui
+{
 
 // Tells the user that a piece of database work failed. `message` is the
 // screen's own Greek text; when the file stayed busy on another computer
 // for the whole wait, the user is told that instead, since trying again
 // later will work. The engine's own text goes to standard error with the
 // operation's name, whatever the user is shown.
-void reportFailure(QWidget* parent, const QString& operation, const store::DbError& error,
-                   const QString& message);
+void reportFailure(QWidget* parent, const QString& operation, const store::DbError& error, const QString& message);
 // Only the standard-error line, for failures the screen reports its own way.
 void logFailure(const QString& operation, const store::DbError& error);
 

@@ -5,9 +5,11 @@
 
 #include <optional>
 
-namespace ui {
+namespace ui
+{
 
-namespace {
+namespace
+{
 struct Script {
     QList<std::optional<QString>> answers; // nullopt = cancel
     QList<FileDialog::Request> requests;

@@ -4,7 +4,8 @@
 
 class QWidget;
 
-namespace ui {
+namespace ui
+{
 
 // The file-open dialog. Tests preset the next choice (a file, or a cancel)
 // and read back how the dialog was asked for.

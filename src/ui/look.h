@@ -3,7 +3,8 @@
 #include <QColor>
 
 // The colours the screens are drawn in.
-namespace look {
+namespace look
+{
 inline const QColor kSkyBlue(166, 202, 240);
 inline const QColor kBlueText(0, 0, 255);
 inline const QColor kRed(255, 0, 0);

@@ -1,13 +1,18 @@
 #include "ui/message_box.h"
 
 #include <QCoreApplication>
+#include <QFontMetrics>
 #include <QGridLayout>
+#include <QGuiApplication>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScreen>
 
-namespace ui {
+namespace ui
+{
 
-namespace {
+namespace
+{
 struct Script {
     bool scripted = false;
     QList<MessageBox::Answer> answers;
@@ -32,6 +37,45 @@ QString MessageBox::displayText(const QString& text)
     return display;
 }
 
+QStringList MessageBox::displayLines(const QString& text, const QFont& font, int screenWidth)
+{
+    const QFontMetrics metrics(font);
+    const int limit = qMax(120, screenWidth * 2 / 3);
+    QStringList lines;
+    for (const QString& line : displayText(text).split(QLatin1Char('\n'))) {
+        if (metrics.horizontalAdvance(line) <= limit) {
+            lines.append(line);
+            continue;
+        }
+        QString current;
+        const QStringList words = line.split(QLatin1Char(' '));
+        for (QString word : words) {
+            const QString candidate = current.isEmpty() ? word : current + QLatin1Char(' ') + word;
+            if (metrics.horizontalAdvance(candidate) <= limit) {
+                current = candidate;
+                continue;
+            }
+            if (!current.isEmpty())
+                lines.append(current);
+            // A word wider than the line is cut where it must be, never
+            // inside a character.
+            while (metrics.horizontalAdvance(word) > limit) {
+                int take = 1;
+                while (take < word.size() && metrics.horizontalAdvance(word.left(take + 1)) <= limit)
+                    ++take;
+                if (take < word.size() && word.at(take).isLowSurrogate())
+                    --take;
+                take = qMax(take, word.at(0).isHighSurrogate() ? 2 : 1);
+                lines.append(word.left(take));
+                word = word.mid(take);
+            }
+            current = word;
+        }
+        lines.append(current);
+    }
+    return lines;
+}
+
 MessageBox::Answer MessageBox::show(QWidget* parent, Kind kind, const QString& text)
 {
     Script& s = script();
@@ -46,11 +90,17 @@ MessageBox::Answer MessageBox::show(QWidget* parent, Kind kind, const QString& t
     }
 
     QMessageBox box(parent);
-    // The texts break their lines where they mean to; the box's own wrapping
-    // at half the screen's width would break them again mid-sentence.
+    // The texts break their lines where they mean to, and only a line too
+    // wide for the screen is wrapped, at word boundaries; the box's own
+    // wrapping would break every line at half the screen mid-sentence.
+    // Stored values in the text are escaped, never rendered.
+    const QScreen* screen = parent ? parent->screen() : QGuiApplication::primaryScreen();
+    const int screenWidth = screen ? screen->availableGeometry().width() : 1024;
+    QStringList lines = displayLines(text, box.font(), screenWidth);
+    for (QString& line : lines)
+        line = line.toHtmlEscaped();
     box.setTextFormat(Qt::RichText);
-    box.setText(QStringLiteral("<p style=\"white-space:pre\">") +
-                displayText(text).toHtmlEscaped().replace(QLatin1Char('\n'), QLatin1String("<br>")) +
+    box.setText(QStringLiteral("<p style=\"white-space:pre\">") + lines.join(QLatin1String("<br>")) +
                 QStringLiteral("</p>"));
     switch (kind) {
     case Error:
@@ -62,6 +112,7 @@ MessageBox::Answer MessageBox::show(QWidget* parent, Kind kind, const QString& t
         box.setWindowTitle(tr("Πληροφορίες"));
         break;
     case Confirmation:
+    case ConfirmationNotice:
         box.setIcon(QMessageBox::Question);
         box.setWindowTitle(tr("Επιβεβαίωση"));
         break;
@@ -93,6 +144,7 @@ void MessageBox::error(QWidget* parent, const QString& text) { show(parent, Erro
 void MessageBox::information(QWidget* parent, const QString& text) { show(parent, Information, text); }
 bool MessageBox::confirm(QWidget* parent, const QString& text) { return show(parent, Confirmation, text) == Yes; }
 void MessageBox::plain(QWidget* parent, const QString& text) { show(parent, Plain, text); }
+void MessageBox::confirmationNotice(QWidget* parent, const QString& text) { show(parent, ConfirmationNotice, text); }
 
 void MessageBox::setScripted(bool scripted)
 {

@@ -7,9 +7,11 @@
 #include <QPointer>
 #include <QResizeEvent>
 
-namespace ui {
+namespace ui
+{
 
-namespace {
+namespace
+{
 QPointer<MdiArea>& area()
 {
     static QPointer<MdiArea> instance;
@@ -60,8 +62,7 @@ QMdiSubWindow* showScreen(QWidget* screen)
     MdiArea* mdi = mdiArea();
     Q_ASSERT(mdi);
     // A screen's own window flags say which system buttons its frame has.
-    const Qt::WindowFlags buttons =
-        screen->windowFlags() & (Qt::WindowCloseButtonHint | Qt::WindowMinimizeButtonHint);
+    const Qt::WindowFlags buttons = screen->windowFlags() & (Qt::WindowCloseButtonHint | Qt::WindowMinimizeButtonHint);
     auto* sub = new QMdiSubWindow(nullptr, Qt::SubWindow | Qt::CustomizeWindowHint | Qt::WindowTitleHint | buttons);
     sub->setObjectName(screen->objectName() + QStringLiteral("Window"));
     sub->setAttribute(Qt::WA_DeleteOnClose);

@@ -5,7 +5,8 @@
 class QMdiSubWindow;
 class QWidget;
 
-namespace ui {
+namespace ui
+{
 
 // The main window's work area: grey, and it keeps its fixed-size child
 // screens centred whenever it changes size.

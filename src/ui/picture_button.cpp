@@ -4,7 +4,8 @@
 #include <QPainter>
 #include <QPainterPath>
 
-namespace ui {
+namespace ui
+{
 
 PictureButton::PictureButton(const QString& label, const QColor& colour, QWidget* parent)
     : QAbstractButton(parent), m_colour(colour)

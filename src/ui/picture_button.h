@@ -3,7 +3,8 @@
 #include <QAbstractButton>
 #include <QColor>
 
-namespace ui {
+namespace ui
+{
 
 // A menu entry drawn as a coloured rounded rectangle with its label. It
 // shows the hand cursor, takes focus by Tab and is pressed with the mouse,

@@ -5,7 +5,8 @@
 #include <QPainter>
 #include <QPixmap>
 
-namespace ui {
+namespace ui
+{
 
 QIcon programIcon()
 {

@@ -2,7 +2,8 @@
 
 #include <QIcon>
 
-namespace ui {
+namespace ui
+{
 
 // The program's icon, drawn rather than shipped: three result bars.
 QIcon programIcon();

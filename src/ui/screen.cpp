@@ -8,7 +8,8 @@
 #include <QPushButton>
 #include <QShortcut>
 
-namespace ui {
+namespace ui
+{
 
 QFont screenFont()
 {
@@ -68,7 +69,8 @@ void setDefaultButton(QWidget* screen, QAbstractButton* button)
     }
 }
 
-namespace {
+namespace
+{
 class AsteriskMask : public QProxyStyle
 {
 public:

@@ -6,7 +6,8 @@ class QAbstractButton;
 class QLineEdit;
 class QPushButton;
 
-namespace ui {
+namespace ui
+{
 
 // Base of the program's child screens: fixed client size, a background
 // colour, 8-point DejaVu Sans, and Esc bound to the screen's cancel button.

@@ -5,7 +5,8 @@
 #include <QLineEdit>
 #include <QPointer>
 
-namespace ui {
+namespace ui
+{
 
 Label::Label(QWidget* parent) : QLabel(parent) { setTextFormat(Qt::PlainText); }
 
@@ -25,7 +26,8 @@ Label* newLabel(QWidget* parent, const QString& objectName, const QString& text,
     return label;
 }
 
-namespace {
+namespace
+{
 constexpr char kLimitProperty[] = "polvenaCharacterLimit";
 } // namespace
 

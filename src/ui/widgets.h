@@ -5,7 +5,8 @@
 class QLineEdit;
 class QPlainTextEdit;
 
-namespace ui {
+namespace ui
+{
 
 // The label every screen uses. It shows its text as plain text, always: a
 // stored "<img src=...>" reads as those characters and loads nothing.

@@ -5,12 +5,24 @@
 #include "surveys/survey_key.h"
 #include "ui/file_dialog.h"
 #include "ui/navigation.h"
+#include "ui/translation.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QMdiSubWindow>
 #include <QTest>
+#include <QTimer>
 
-namespace kit {
+namespace kit
+{
+
+namespace
+{
+// Screens under test speak Greek as the program does, Qt's own menus and
+// dialogs included. Runs when each test program makes its application.
+void installGreek() { ui::installQtTranslation(QCoreApplication::instance()); }
+Q_COREAPP_STARTUP_FUNCTION(installGreek)
+} // namespace
 
 TempDatabase::TempDatabase()
 {
@@ -146,11 +158,21 @@ QStringList ScreenHost::openScreenNames() const
     return names;
 }
 
+void whenModal(const std::function<void(QWidget*)>& action)
+{
+    QTimer::singleShot(0, [action] { action(QApplication::activeModalWidget()); });
+}
+
 void typeText(QWidget* widget, const QString& text)
 {
-    // QTest::keyClicks aborts on characters outside Latin-1.
-    for (const QChar ch : text)
-        QTest::sendKeyEvent(QTest::Click, widget, Qt::Key_unknown, QString(ch), Qt::NoModifier);
+    // QTest::keyClicks aborts on characters outside Latin-1. A character of
+    // two UTF-16 units comes in one key event, as a keyboard sends it.
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const qsizetype units =
+            text.at(i).isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate() ? 2 : 1;
+        QTest::sendKeyEvent(QTest::Click, widget, Qt::Key_unknown, text.mid(i, units), Qt::NoModifier);
+        i += units - 1;
+    }
 }
 
 } // namespace kit

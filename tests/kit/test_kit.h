@@ -8,6 +8,8 @@
 #include <QTemporaryDir>
 #include <QVariant>
 
+#include <functional>
+
 namespace ui {
 class MdiArea;
 }
@@ -75,6 +77,10 @@ private:
     QMainWindow m_window;
     ui::MdiArea* m_area;
 };
+
+// Acts on the next modal dialog once the event loop shows it: for dialogs
+// that a handler runs with exec(). The action must close the dialog.
+void whenModal(const std::function<void(QWidget* dialog)>& action);
 
 // Types text into a widget character by character, Greek included.
 void typeText(QWidget* widget, const QString& text);

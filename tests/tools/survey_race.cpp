@@ -52,6 +52,10 @@ const char* word(store::TakeOutcome outcome)
         return "taken";
     case store::TakeOutcome::Locked:
         return "locked";
+    case store::TakeOutcome::Vanished:
+        return "vanished";
+    case store::TakeOutcome::Busy:
+        return "busy";
     case store::TakeOutcome::Failed:
         break;
     }
@@ -65,6 +69,10 @@ const char* word(store::DeleteOutcome outcome)
         return "deleted";
     case store::DeleteOutcome::Locked:
         return "locked";
+    case store::DeleteOutcome::Vanished:
+        return "vanished";
+    case store::DeleteOutcome::Busy:
+        return "busy";
     case store::DeleteOutcome::Failed:
         break;
     }

@@ -1,0 +1,540 @@
+// The questionnaire editor: the six-row window and its scroll bar, the
+// order of the questions, deleting a question, leaving for the question
+// screens, and finalising the questionnaire on closing.
+
+#include "test_kit.h"
+
+#include "questionnaire/change_question_form.h"
+#include "questionnaire/new_question_form.h"
+#include "questionnaire/questionnaire_editor.h"
+#include "questionnaire/questionnaire_store.h"
+#include "store/context.h"
+#include "surveys/surveys_menu.h"
+#include "ui/navigation.h"
+#include "ui/picture_button.h"
+#include "ui/widgets.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QSqlDriver>
+#include <QTest>
+#include <QTimer>
+
+#include <sqlite3.h>
+
+namespace
+{
+const QString kDesignError = QStringLiteral("Το ερωτηματολόγιο δεν είναι σχεδιασμένο σωστά.\r"
+                                            "Κάθε ερώτηση πρέπει να έχει τουλάχιστο δυο προτεινόμενες απαντήσεις.");
+const QString kFinalQuestion = QStringLiteral("Αυτή είναι η τελική διαμόρφωση του ερωτηματολογίου σας;");
+const QString kReenableNote = QStringLiteral("Μπορείτε να ενεργοποιήσετε ξανά τη δυνατότητα\r"
+                                             "επεξεργασίας του ερωτηματολογίου από την επιλογή\r\r"
+                                             "\"Ενεργοποίηση δυνατότητας επεξεργασίας του ερωτηματολογίου\"");
+const QString kFailure = QStringLiteral("Παρουσιάστηκε σφάλμα.");
+
+// Questions numbered 1..count, each with `answers` answers.
+void addQuestionnaire(kit::TempDatabase& db, const QString& key, int count, int answers = 2)
+{
+    for (int n = 1; n <= count; ++n) {
+        db.addQuestion(key, n, QStringLiteral("Ερώτηση %1;").arg(n));
+        for (int a = 1; a <= answers; ++a)
+            db.addAnswer(key, n, QStringLiteral("Απάντηση %1.%2").arg(n).arg(a));
+    }
+}
+
+// What a row shows: its number, its text and its answers, "|"-joined.
+QString rowText(TForm8* editor, int row)
+{
+    const auto* grid = editor->grid;
+    QStringList answers;
+    for (int i = 0; i < grid->listBoxes[row]->count(); ++i)
+        answers.append(grid->listBoxes[row]->item(i)->text());
+    return grid->numberLabels[row]->text() + QLatin1Char('|') + grid->memos[row]->toPlainText() + QLatin1Char('|') +
+           answers.join(QLatin1Char(','));
+}
+
+QString expectedRow(int n, int answers = 2)
+{
+    QStringList texts;
+    for (int a = 1; a <= answers; ++a)
+        texts.append(QStringLiteral("Απάντηση %1.%2").arg(n).arg(a));
+    return QStringLiteral("%1|Ερώτηση %1;|").arg(n) + texts.join(QLatin1Char(','));
+}
+
+// Another computer adding an answer to question 1 at the moment the load
+// starts reading the answer lists. Its wait for the file is short.
+struct LateWriter {
+    QString path;
+    QString key;
+    int result = -1;
+};
+
+int addAnswerWhenAnswersAreRead(unsigned, void* context, void*, void* sql)
+{
+    auto* writer = static_cast<LateWriter*>(context);
+    if (writer->result != -1 ||
+        !QByteArray(static_cast<const char*>(sql)).startsWith("SELECT POSSIBLE_ANSWER_DESCRIPTION"))
+        return 0;
+    sqlite3* db = nullptr;
+    sqlite3_open_v2(QFile::encodeName(writer->path).constData(), &db, SQLITE_OPEN_READWRITE, nullptr);
+    sqlite3_busy_timeout(db, 50);
+    const QByteArray statement = QStringLiteral("INSERT INTO POSSIBLE_ANSWERS (HASH_KEY, QUESTION_ORDER, "
+                                                "POSSIBLE_ANSWER_DESCRIPTION) VALUES ('%1', 1, 'Αργή')")
+                                     .arg(writer->key)
+                                     .toUtf8();
+    writer->result = sqlite3_exec(db, statement.constData(), nullptr, nullptr, nullptr);
+    sqlite3_close(db);
+    return 0;
+}
+
+QVariantList surveyRow(kit::TempDatabase& db, const QString& key)
+{
+    return db.rows(QStringLiteral("SELECT STATE, LOCKSTATE FROM SURVEYS WHERE HASH_KEY=?"), {key}).value(0);
+}
+} // namespace
+
+class TestQuestionnaireEditor : public QObject
+{
+    Q_OBJECT
+
+private:
+    TForm8* openEditor()
+    {
+        auto* editor = new TForm8;
+        ui::showScreen(editor);
+        return editor;
+    }
+
+    // The rows as shown, and whether each row's two buttons are enabled.
+    static void checkRows(TForm8* editor, int first, int count)
+    {
+        for (int row = 0; row < 6; ++row) {
+            const int n = first + row;
+            const bool filled = n <= count;
+            QCOMPARE(rowText(editor, row), filled ? expectedRow(n) : QStringLiteral("||"));
+            QCOMPARE(editor->changeButtons[row]->isEnabled(), filled);
+            QCOMPARE(editor->deleteButtons[row]->isEnabled(), filled);
+        }
+    }
+
+private slots:
+    void init()
+    {
+        CurrentKey.clear();
+        CurrentState = QStringLiteral("1");
+        SelectedQuestionOrder.clear();
+    }
+
+    void layoutAsDesigned()
+    {
+        TForm8 editor;
+        QCOMPARE(editor.windowTitle(), QStringLiteral("Ερωτήσεις που καταχωρήθηκαν"));
+        QCOMPARE(editor.size(), QSize(834, 676));
+        // Rows 2, 4 and 6 carry the alternate colour, memo and list alike.
+        const QColor alternate(232, 248, 255);
+        for (int row = 0; row < 6; ++row) {
+            const bool coloured = row % 2 == 1;
+            QCOMPARE(editor.grid->memos[row]->palette().color(QPalette::Base) == alternate, coloured);
+            QCOMPARE(editor.grid->listBoxes[row]->palette().color(QPalette::Base) == alternate, coloured);
+            QVERIFY(editor.grid->memos[row]->isReadOnly());
+            QCOMPARE(editor.grid->memos[row]->focusPolicy(), Qt::ClickFocus);
+        }
+        QCOMPARE(editor.findChild<QPushButton*>(QStringLiteral("Button3"))->text(), QStringLiteral("Αλλαγή"));
+        QCOMPARE(editor.findChild<QPushButton*>(QStringLiteral("Button14"))->text(), QStringLiteral("Διαγραφή"));
+        QCOMPARE(editor.findChild<QPushButton*>(QStringLiteral("Button14"))->geometry(), QRect(719, 595, 75, 25));
+        QCOMPARE(editor.findChild<QPlainTextEdit*>(QStringLiteral("Memo6"))->geometry(), QRect(50, 547, 413, 89));
+        QCOMPARE(editor.findChild<QListWidget*>(QStringLiteral("ListBox6"))->geometry(), QRect(472, 547, 231, 89));
+        // Thirteen white lines: eight across, five down.
+        for (int i = 1; i <= 13; ++i)
+            QVERIFY(editor.findChild<QWidget*>(QStringLiteral("Shape%1").arg(i)));
+        QVERIFY(!editor.findChild<QWidget*>(QStringLiteral("Shape14")));
+    }
+
+    void sixRowWindow_data()
+    {
+        QTest::addColumn<int>("questions");
+        QTest::addColumn<int>("maximum");
+        QTest::newRow("none") << 0 << 1;
+        QTest::newRow("four") << 4 << 1;
+        QTest::newRow("six") << 6 << 1;
+        QTest::newRow("seven") << 7 << 2;
+        QTest::newRow("twenty") << 20 << 15;
+    }
+
+    void sixRowWindow()
+    {
+        QFETCH(int, questions);
+        QFETCH(int, maximum);
+
+        kit::TempDatabase db;
+        kit::ScriptedMessages messages;
+        kit::ScreenHost host;
+        CurrentKey = db.addSurvey(QStringLiteral("Έρευνα"), 1, 1);
+        addQuestionnaire(db, CurrentKey, questions);
+        // Another survey's questions never show.
+        addQuestionnaire(db, db.addSurvey(QStringLiteral("Άλλη")), 3);
+        TForm8* editor = openEditor();
+
+        QVERIFY(messages.texts().isEmpty());
+        QCOMPARE(editor->grid->Label10->text(), QStringLiteral("Καταχωρήθηκαν %1 ερωτήσεις").arg(questions));
+        QCOMPARE(editor->grid->ScrollBar1->minimum(), 1);
+        QCOMPARE(editor->grid->ScrollBar1->maximum(), maximum);
+        QCOMPARE(editor->grid->ScrollBar1->value(), 1);
+        checkRows(editor, 1, questions);
+
+        // The last position shows the last six questions; a step back one
+        // question earlier.
+        editor->grid->ScrollBar1->setValue(maximum);
+        QCOMPARE(editor->grid->TopQuestion, maximum);
+        checkRows(editor, maximum, questions);
+        if (maximum > 1) {
+            editor->grid->ScrollBar1->triggerAction(QAbstractSlider::SliderSingleStepSub);
+            checkRows(editor, maximum - 1, questions);
+        }
+    }
+
+    void loadSeesOneStateOfTheFile()
+    {
+        kit::TempDatabase db;
+        const QString key = db.addSurvey(QStringLiteral("Έρευνα"), 1, 1);
+        addQuestionnaire(db, key, 3, 2);
+
+        store::Connection connection;
+        store::Command command(connection);
+        store::Query query(connection);
+        store::Operation op(connection);
+        LateWriter writer{db.path(), key};
+        const QVariant handle = connection.database().driver()->handle();
+        sqlite3* reader = *static_cast<sqlite3* const*>(handle.data());
+        sqlite3_trace_v2(reader, SQLITE_TRACE_STMT, addAnswerWhenAnswersAreRead, &writer);
+
+        // Counted with two answers at most, the lists must not grow behind
+        // the count: the writer waits until the load is over.
+        questionnaire::Questionnaire loaded;
+        questionnaire::LoadQuestionnaire(op, command, query, key, loaded);
+        QCOMPARE(writer.result, SQLITE_BUSY);
+        QCOMPARE(loaded.QuestionCount, 3);
+        QCOMPARE(loaded.MaxAnswerCount, 2);
+        for (int i = 1; i <= 3; ++i)
+            QCOMPARE(loaded.AnswerLists[i].AnswerCount, 2);
+    }
+
+    void questionsInNumericOrder()
+    {
+        kit::TempDatabase db;
+        kit::ScriptedMessages messages;
+        kit::ScreenHost host;
+        CurrentKey = db.addSurvey(QStringLiteral("Έρευνα"), 1, 1);
+        for (const int n : {10, 2, 100, 1})
+            db.addQuestion(CurrentKey, n, QStringLiteral("Ερώτηση %1;").arg(n));
+        TForm8* editor = openEditor();
+
+        QStringList numbers;
+        for (int row = 0; row < 6; ++row)
+            numbers.append(editor->grid->numberLabels[row]->text());
+        QCOMPARE(numbers, (QStringList{"1", "2", "10", "100", "", ""}));
+        // Questions without any proposed answer load as well.
+        QCOMPARE(editor->grid->data.MaxAnswerCount, 0);
+        QCOMPARE(editor->grid->listBoxes[0]->count(), 0);
+        QVERIFY(editor->changeButtons[3]->isEnabled());
+        QVERIFY(messages.texts().isEmpty());
+    }
+
+    void deleteWhileScrolled()
+    {
+        kit::TempDatabase db;
+        kit::ScriptedMessages messages({ui::MessageBox::Yes});
+        kit::ScreenHost host;
+        CurrentKey = db.addSurvey(QStringLiteral("Έρευνα"), 1, 1);
+        addQuestionnaire(db, CurrentKey, 9, 3);
+        TForm8* editor = openEditor();
+        editor->grid->ScrollBar1->setValue(4);
+        QCOMPARE(editor->grid->numberLabels[1]->text(), QStringLiteral("5"));
+
+        editor->deleteButtons[1]->click(); // question 5, in row 2
+        kit::ScreenHost::settle();
+
+        QCOMPARE(messages.texts(), QStringList{"Να διαγραφεί η ερώτηση με όλες τις προτεινόμενες απαντήσεις της;"});
+        QCOMPARE(db.value(QStringLiteral("SELECT COUNT(*) FROM QUESTIONS WHERE QUESTION_ORDER=5")).toInt(), 0);
+        QCOMPARE(db.value(QStringLiteral("SELECT COUNT(*) FROM POSSIBLE_ANSWERS WHERE QUESTION_ORDER=5")).toInt(), 0);
+        // Back at the first six, with a gap where 5 was, each answer once.
+        QCOMPARE(editor->grid->ScrollBar1->value(), 1);
+        QCOMPARE(editor->grid->ScrollBar1->maximum(), 3);
+        QCOMPARE(editor->grid->Label10->text(), QStringLiteral("Καταχωρήθηκαν 8 ερωτήσεις"));
+        const QList<int> shown{1, 2, 3, 4, 6, 7};
+        for (int row = 0; row < 6; ++row)
+            QCOMPARE(rowText(editor, row), expectedRow(shown.at(row), 3));
+        QCOMPARE(host.openScreenNames(), QStringList{"TForm8"});
+    }
+
+    void deleteAnsweredNoKeepsTheQuestion()
+    {
+        kit::TempDatabase db;
+        kit::ScriptedMessages messages({ui::MessageBox::No});
+        kit::ScreenHost host;
+        CurrentKey = db.addSurvey(QStringLiteral("Έρευνα"), 1, 1);
+        addQuestionnaire(db, CurrentKey, 1);
+        TForm8* editor = openEditor();
+
+        editor->deleteButtons[0]->click();
+        QCOMPARE(db.value(QStringLiteral("SELECT COUNT(*) FROM QUESTIONS")).toInt(), 1);
+        QCOMPARE(rowText(editor, 0), expectedRow(1));
+    }
+
+    void deletingTheOnlyQuestionAndAFailedDelete()
+    {
+        kit::TempDatabase db;
+        kit::ScriptedMessages messages({ui::MessageBox::Yes, ui::MessageBox::Yes});
+        kit::ScreenHost host;
+        CurrentKey = db.addSurvey(QStringLiteral("Έρευνα"), 1, 1);
+        addQuestionnaire(db, CurrentKey, 2);
+        TForm8* editor = openEditor();
+
+        db.exec(QStringLiteral("CREATE TRIGGER refuse BEFORE DELETE ON QUESTIONS WHEN OLD.QUESTION_ORDER=2 "
+                               "BEGIN SELECT RAISE(ABORT, 'refused'); END"));
+        editor->deleteButtons[1]->click();
+        QCOMPARE(messages.texts().last(), kFailure);
+        // Reloaded all the same: both questions still there.
+        QCOMPARE(editor->grid->Label10->text(), QStringLiteral("Καταχωρήθηκαν 2 ερωτήσεις"));
+
+        db.exec(QStringLiteral("DROP TRIGGER refuse"));
+        db.exec(QStringLiteral("DELETE FROM QUESTIONS WHERE QUESTION_ORDER=2"));
+        editor->LoadQuestionnaire();
+        editor->deleteButtons[0]->click();
+        QCOMPARE(editor->grid->Label10->text(), QStringLiteral("Καταχωρήθηκαν 0 ερωτήσεις"));
+        checkRows(editor, 1, 0);
+    }
+
+    void failedLoadLeavesTheRowsEmpty()
+    {
+        kit::TempDatabase db;
+        kit::ScriptedMessages messages;
+        kit::ScreenHost host;
+        CurrentKey = db.addSurvey(QStringLiteral("Έρευνα"), 1, 1);
+        addQuestionnaire(db, CurrentKey, 3);
+        TForm8* editor = openEditor();
+        checkRows(editor, 1, 3);
+
+        db.exec(QStringLiteral("DROP TABLE POSSIBLE_ANSWERS"));
+        editor->LoadQuestionnaire();
+        QCOMPARE(messages.texts(), QStringList{kFailure});
+        checkRows(editor, 1, 0);
+        // Scrolling afterwards shows nothing either.
+        editor->grid->ScrollBar1Change();
+        checkRows(editor, 1, 0);
+    }
+
+    void changeAndNewLeaveWithoutTheFinalQuestion()
+    {
+        kit::TempDatabase db;
+        kit::ScriptedMessages messages;
+        kit::ScreenHost host;
+        CurrentKey = db.addSurvey(QStringLiteral("Έρευνα"), 1, 1);
+        addQuestionnaire(db, CurrentKey, 8);
+        TForm8* editor = openEditor();
+        editor->grid->ScrollBar1->setValue(3);
+
+        editor->changeButtons[2]->click(); // question 5
+        kit::ScreenHost::settle();
+        QCOMPARE(SelectedQuestionOrder, QStringLiteral("5"));
+        QCOMPARE(host.openScreenNames(), QStringList{"TForm15"});
+        QCOMPARE(host.current<TForm15>()->Edit1->text(), QStringLiteral("5"));
+
+        ui::destroyScreen(host.currentScreen());
+        editor = openEditor();
+        editor->Button2->click();
+        kit::ScreenHost::settle();
+        QCOMPARE(host.openScreenNames(), QStringList{"TForm9"});
+        QVERIFY(messages.texts().isEmpty());
+    }
+
+    void finalisationRefused_data()
+    {
+        QTest::addColumn<QList<int>>("answers"); // per question, numbered from 1
+        QTest::addColumn<bool>("sameText");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("no questions") << QList<int>{} << false << kDesignError;
+        QTest::newRow("one answer") << QList<int>{2, 1, 3} << false << kDesignError;
+        QTest::newRow("no answers") << QList<int>{2, 0} << false << kDesignError;
+        QTest::newRow("same text, one answer each") << QList<int>{1, 1} << true << kDesignError;
+        // An older file may hold more than the interview screen can show.
+        QTest::newRow("101 answers") << QList<int>{2, 101, 3, 120} << false
+                                     << QStringLiteral(
+                                            "Το ερωτηματολόγιο δεν είναι σχεδιασμένο σωστά.\r"
+                                            "Κάθε ερώτηση μπορεί να έχει το πολύ 100 προτεινόμενες "
+                                            "απαντήσεις.\r\rΠερισσότερες έχουν οι ερωτήσεις με αριθμό: 2, 4");
+    }
+
+    void finalisationRefused()
+    {
+        QFETCH(QList<int>, answers);
+        QFETCH(bool, sameText);
+        QFETCH(QString, message);
+
+        kit::TempDatabase db;
+        kit::ScriptedMessages messages({ui::MessageBox::Yes});
+        kit::ScreenHost host;
+        CurrentKey = db.addSurvey(QStringLiteral("Έρευνα"), 1, 1);
+        for (int q = 0; q < answers.size(); ++q) {
+            db.addQuestion(CurrentKey, q + 1, sameText ? QStringLiteral("Ίδια;") : QStringLiteral("Ερώτηση %1").arg(q));
+            for (int a = 0; a < answers.at(q); ++a)
+                db.addAnswer(CurrentKey, q + 1, sameText ? QStringLiteral("Ναι") : QStringLiteral("Α%1").arg(a));
+        }
+        // Two sound questions of another survey do not help this one.
+        const QString other = db.addSurvey(QStringLiteral("Άλλη"));
+        addQuestionnaire(db, other, 2);
+        TForm8* editor = openEditor();
+
+        editor->Button1->click();
+        kit::ScreenHost::settle();
+
+        QCOMPARE(messages.texts(), (QStringList{kFinalQuestion, message}));
+        QCOMPARE(messages.shown().last().kind, ui::MessageBox::Error);
+        QCOMPARE(host.openScreenNames(), QStringList{"TForm8"});
+        QCOMPARE(surveyRow(db, CurrentKey), (QVariantList{1, 1}));
+        QCOMPARE(CurrentState, QStringLiteral("1"));
+    }
+
+    void finalisationAccepted_data()
+    {
+        QTest::addColumn<bool>("byEsc");
+        QTest::newRow("Έξοδος") << false;
+        QTest::newRow("Esc") << true;
+    }
+
+    void finalisationAccepted()
+    {
+        QFETCH(bool, byEsc);
+
+        kit::TempDatabase db;
+        kit::ScriptedMessages messages({ui::MessageBox::Yes});
+        kit::ScreenHost host;
+        CurrentKey = db.addSurvey(QStringLiteral("Έρευνα"), 1, 1);
+        const QString other = db.addSurvey(QStringLiteral("Άλλη"), 1, 1);
+        addQuestionnaire(db, CurrentKey, 3, 2);
+        db.addAnswer(CurrentKey, 2, QStringLiteral("Τρίτη"));
+        for (int a = 3; a <= 100; ++a) // exactly the most an interview can show
+            db.addAnswer(CurrentKey, 3, QStringLiteral("Α%1").arg(a));
+        TForm8* editor = openEditor();
+
+        if (byEsc)
+            QTest::keyClick(editor->grid->memos[0], Qt::Key_Escape);
+        else
+            editor->Button1->click();
+        kit::ScreenHost::settle();
+
+        QCOMPARE(messages.texts(), (QStringList{kFinalQuestion, kReenableNote}));
+        QCOMPARE(messages.shown().last().kind, ui::MessageBox::Information);
+        QCOMPARE(surveyRow(db, CurrentKey), (QVariantList{2, 0}));
+        QCOMPARE(surveyRow(db, other), (QVariantList{1, 1}));
+        QCOMPARE(CurrentState, QStringLiteral("2"));
+        QCOMPARE(host.openScreenNames(), QStringList{"TForm6"});
+    }
+
+    void answeringNoKeepsTheSurveyEditable()
+    {
+        kit::TempDatabase db;
+        kit::ScriptedMessages messages({ui::MessageBox::No});
+        kit::ScreenHost host;
+        CurrentKey = db.addSurvey(QStringLiteral("Έρευνα"), 1, 1);
+        addQuestionnaire(db, CurrentKey, 2);
+        TForm8* editor = openEditor();
+
+        editor->Button1->click();
+        kit::ScreenHost::settle();
+
+        QCOMPARE(messages.texts(), QStringList{kFinalQuestion});
+        QCOMPARE(surveyRow(db, CurrentKey), (QVariantList{1, 1}));
+        QCOMPARE(CurrentState, QStringLiteral("1"));
+        QCOMPARE(host.openScreenNames(), QStringList{"TForm6"});
+        QVERIFY(host.current<TForm6>()->Image6->isVisible());
+    }
+
+    void failedUpdateAfterTheNote()
+    {
+        kit::TempDatabase db;
+        kit::ScriptedMessages messages({ui::MessageBox::Yes});
+        kit::ScreenHost host;
+        CurrentKey = db.addSurvey(QStringLiteral("Έρευνα"), 1, 1);
+        addQuestionnaire(db, CurrentKey, 2);
+        db.exec(QStringLiteral("CREATE TRIGGER refuse BEFORE UPDATE ON SURVEYS "
+                               "BEGIN SELECT RAISE(ABORT, 'refused'); END"));
+        CurrentState = QStringLiteral("2"); // whatever it was, a failure leaves "1"
+        TForm8* editor = openEditor();
+
+        editor->Button1->click();
+        kit::ScreenHost::settle();
+
+        // The note came first; the update failed after it.
+        QCOMPARE(messages.texts(), (QStringList{kFinalQuestion, kReenableNote, kFailure}));
+        QCOMPARE(CurrentState, QStringLiteral("1"));
+        QCOMPARE(surveyRow(db, CurrentKey), (QVariantList{1, 1}));
+        QCOMPARE(host.openScreenNames(), QStringList{"TForm8"});
+    }
+
+    void changedWhileTheNoteIsRead()
+    {
+        kit::TempDatabase db;
+        kit::ScreenHost host;
+        CurrentKey = db.addSurvey(QStringLiteral("Έρευνα"), 1, 1);
+        addQuestionnaire(db, CurrentKey, 2);
+        TForm8* editor = openEditor();
+
+        // Real message boxes, answered as they come; while the note is on
+        // screen another computer takes an answer away.
+        QStringList seen;
+        QTimer answerer;
+        connect(&answerer, &QTimer::timeout, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!box || !box->isVisible() || seen.size() > 3)
+                return;
+            const QString text = box->text();
+            seen.append(text);
+            if (text.contains(QStringLiteral("ενεργοποιήσετε ξανά")))
+                db.exec(QStringLiteral("DELETE FROM POSSIBLE_ANSWERS WHERE QUESTION_ORDER=2 AND "
+                                       "POSSIBLE_ANSWER_DESCRIPTION='Απάντηση 2.1'"));
+            box->defaultButton()->click();
+        });
+        answerer.start(10);
+        editor->Button1->click();
+        kit::ScreenHost::settle();
+        answerer.stop();
+
+        QCOMPARE(seen.size(), 3);
+        QVERIFY(seen.at(0).contains(QStringLiteral("τελική διαμόρφωση")));
+        QVERIFY(seen.at(1).contains(QStringLiteral("ενεργοποιήσετε ξανά")));
+        QVERIFY(seen.at(2).contains(QStringLiteral("δεν είναι σχεδιασμένο σωστά")));
+        // What gets finalised is what was checked: here, nothing.
+        QCOMPARE(surveyRow(db, CurrentKey), (QVariantList{1, 1}));
+        QCOMPARE(CurrentState, QStringLiteral("1"));
+        QCOMPARE(host.openScreenNames(), QStringList{"TForm8"});
+    }
+
+    void failedCheckKeepsTheEditorOpen()
+    {
+        kit::TempDatabase db;
+        kit::ScriptedMessages messages({ui::MessageBox::Yes});
+        kit::ScreenHost host;
+        CurrentKey = db.addSurvey(QStringLiteral("Έρευνα"), 1, 1);
+        addQuestionnaire(db, CurrentKey, 2);
+        TForm8* editor = openEditor();
+        db.exec(QStringLiteral("DROP TABLE POSSIBLE_ANSWERS"));
+
+        editor->Button1->click();
+        kit::ScreenHost::settle();
+
+        QCOMPARE(messages.texts(), (QStringList{kFinalQuestion, kFailure}));
+        QCOMPARE(surveyRow(db, CurrentKey), (QVariantList{1, 1}));
+        QCOMPARE(host.openScreenNames(), QStringList{"TForm8"});
+    }
+};
+
+QTEST_MAIN(TestQuestionnaireEditor)
+#include "tst_questionnaire_editor.moc"
