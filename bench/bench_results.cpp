@@ -9,6 +9,7 @@
 #include "store/context.h"
 #include "store/globals.h"
 #include "store/schema.h"
+#include "store/statements.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -104,6 +105,18 @@ int main(int argc, char* argv[])
                         qPrintable(QString::fromLatin1(kinds[kind]) + (threeD ? QStringLiteral(" 3D") : QString())),
                         figures[0], figures[1]);
         }
+    }
+
+    std::printf("\nOf which the answers statement alone (median ms of 30)\n");
+    for (int q = 0; q < 2; ++q) {
+        store::Connection connection;
+        store::Query query(connection);
+        const QString statement = sql::answersOfQuestionStatement(QString::number(q + 1), CurrentKey);
+        const double ms = medianMillis(30, [&] {
+            store::Operation op(connection);
+            op.open(query, statement);
+        });
+        std::printf("%-22s %10.2f\n", qPrintable(QStringLiteral("%1 answers").arg(sizes.at(q))), ms);
     }
 
     std::printf("\nReport rendered to PDF (median ms of 10)\n");
