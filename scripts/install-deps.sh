@@ -8,6 +8,8 @@ packages=(
   qt6-base-dev libqt6sql6-sqlite libsqlite3-dev
   qt6-tools-dev qt6-l10n-tools
   fonts-dejavu-core
+  qt6-svg-dev libuemf-dev libemf2svg-dev libkainjow-mustache-dev
+  poppler-utils
   clang-format
 )
 

@@ -3,6 +3,7 @@
 #include "app/home_screen.h"
 #include "interviews/interview_form.h"
 #include "questionnaire/questionnaire_editor.h"
+#include "results/results_form.h"
 #include "store/context.h"
 #include "store/globals.h"
 #include "store/statements.h"
@@ -234,8 +235,7 @@ void TForm6::Image8Click()
 
 void TForm6::Image7Click()
 {
-    // The results screen opens here once it exists.
-    openGuarded([]() -> QWidget* { return nullptr; });
+    openGuarded([] { return new TForm55; });
 }
 
 void TForm6::Image9Click()

@@ -1,0 +1,135 @@
+// The cost of showing one question's results (the answers statement, the
+// chart drawn on the screen and written to CHART.WMF) for 10 and 100
+// answers in each of the six charts, and of rendering the report to PDF.
+// Prints medians in milliseconds.
+
+#include "results/report.h"
+#include "results/results_form.h"
+#include "store/connection.h"
+#include "store/context.h"
+#include "store/globals.h"
+#include "store/schema.h"
+#include "store/statements.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+#include <vector>
+
+namespace
+{
+
+double medianMillis(int rounds, const std::function<void()>& work)
+{
+    work(); // warm the file cache and the fonts
+    std::vector<double> samples;
+    for (int r = 0; r < rounds; ++r) {
+        QElapsedTimer timer;
+        timer.start();
+        work();
+        samples.push_back(timer.nsecsElapsed() / 1e6);
+    }
+    std::sort(samples.begin(), samples.end());
+    return samples[samples.size() / 2];
+}
+
+void exec(const QString& statement, const QStringList& parameters)
+{
+    store::Connection connection;
+    store::Command command(connection);
+    store::Operation op(connection);
+    op.execute(command, statement, parameters);
+}
+
+} // namespace
+
+int main(int argc, char* argv[])
+{
+    qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
+    QApplication app(argc, argv);
+    QTemporaryDir dir;
+    QString error;
+    if (!dir.isValid() || !store::createDatabase(dir.filePath(QStringLiteral("data.mdb")), &error)) {
+        std::fprintf(stderr, "cannot make the database: %s\n", qPrintable(error));
+        return 1;
+    }
+    StartDirectory = dir.path();
+    ConnectionString = store::localConnectionString(StartDirectory, QString::fromLatin1(store::kDatabasePassword));
+    QFile::copy(QStringLiteral(POLVENA_SOURCE_DIR "/resources/install/REPORT.rav"),
+                dir.filePath(QStringLiteral("REPORT.rav")));
+
+    CurrentKey = QStringLiteral("0123456789abcdef0123456789abcdef");
+    CurrentState = QStringLiteral("2");
+    exec(QStringLiteral("INSERT INTO SURVEYS (TITLE, AUTHOR, START_DATE, END_DATE, NOTES, SURVEY_IDENTITY, HASH_KEY, "
+                        "USERNAME, PASSWORD, STATE) VALUES ('Έρευνα', 'Υπεύθυνος', '', '', '', '', ?, 'username1', "
+                        "'password1', 2)"),
+         {CurrentKey});
+    const QList<int> sizes{10, 100};
+    for (int q = 0; q < sizes.size(); ++q) {
+        exec(QStringLiteral("INSERT INTO QUESTIONS (HASH_KEY, QUESTION_ORDER, QUESTION_DESCRIPTION) VALUES (?, ?, ?)"),
+             {CurrentKey, QString::number(q + 1), QStringLiteral("Ερώτηση με %1 απαντήσεις;").arg(sizes.at(q))});
+        for (int a = 0; a < sizes.at(q); ++a)
+            exec(QStringLiteral("INSERT INTO POSSIBLE_ANSWERS (HASH_KEY, QUESTION_ORDER, POSSIBLE_ANSWER_DESCRIPTION, "
+                                "COUNT_SELECTIONS) VALUES (?, ?, ?, ?)"),
+                 {CurrentKey, QString::number(q + 1),
+                  QStringLiteral("Απάντηση %1 με κείμενο μέτριου μήκους για το υπόμνημα").arg(a + 1, 3, 10, QChar('0')),
+                  QString::number((a * 37) % 23 + 1)});
+    }
+
+    TForm55 form;
+    const char* kinds[] = {"vertical bars", "horizontal bars", "pie"};
+    std::printf("ShowAnswers: statement, chart drawn on the screen, CHART.WMF written (median ms of 30)\n");
+    std::printf("%-22s %10s %10s\n", "chart", "10", "100");
+    for (int kind = 0; kind < 3; ++kind) {
+        for (const bool threeD : {false, true}) {
+            form.ComboBox1->setCurrentIndex(kind);
+            form.CheckBox1->setChecked(threeD);
+            double figures[2];
+            for (int q = 0; q < 2; ++q) {
+                ResultsQuestionOrder = QString::number(q + 1);
+                figures[q] = medianMillis(30, [&] {
+                    form.ShowAnswers();
+                    // What the screen's paint costs.
+                    form.visibleChart()->grab();
+                });
+            }
+            std::printf("%-22s %10.2f %10.2f\n",
+                        qPrintable(QString::fromLatin1(kinds[kind]) + (threeD ? QStringLiteral(" 3D") : QString())),
+                        figures[0], figures[1]);
+        }
+    }
+
+    std::printf("\nOf which the answers statement alone (median ms of 30)\n");
+    for (int q = 0; q < 2; ++q) {
+        store::Connection connection;
+        store::Query query(connection);
+        const QString statement = sql::answersOfQuestionStatement(QString::number(q + 1), CurrentKey);
+        const double ms = medianMillis(30, [&] {
+            store::Operation op(connection);
+            op.open(query, statement);
+        });
+        std::printf("%-22s %10.2f\n", qPrintable(QStringLiteral("%1 answers").arg(sizes.at(q))), ms);
+    }
+
+    std::printf("\nReport rendered to PDF (median ms of 10)\n");
+    TForm66::setPdfOutput(dir.filePath(QStringLiteral("report.pdf")));
+    for (int q = 0; q < 2; ++q) {
+        ResultsQuestionOrder = QString::number(q + 1);
+        form.ShowAnswers();
+        ReportQuestionText = QStringLiteral("Ερώτηση");
+        const double ms = medianMillis(10, [&] {
+            TForm66 holder(&form);
+            holder.PrintReport();
+        });
+        std::printf("%-22s %10.2f\n", qPrintable(QStringLiteral("%1 answers").arg(sizes.at(q))), ms);
+    }
+    return 0;
+}

@@ -1,0 +1,439 @@
+#include "results/results_form.h"
+
+#include "results/emf_device.h"
+#include "results/report.h"
+#include "store/context.h"
+#include "store/globals.h"
+#include "store/statements.h"
+#include "store/text.h"
+#include "surveys/surveys_menu.h"
+#include "ui/failure.h"
+#include "ui/look.h"
+#include "ui/message_box.h"
+#include "ui/navigation.h"
+
+#include <QAbstractTableModel>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QDataWidgetMapper>
+#include <QDir>
+#include <QFile>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QStyle>
+#include <QTableView>
+#include <QTextStream>
+
+QString ResultsStatement;
+QString ResultsQuestionOrder;
+QString ReportQuestionText;
+qint32 ChartKind = 0;
+
+namespace results
+{
+QString chartFilePath() { return QDir(StartDirectory).filePath(QStringLiteral("CHART.WMF")); }
+} // namespace results
+
+// Rows read from a result, shown read-only and as plain text, with the
+// grids' column titles and colours.
+class ResultRows : public QAbstractTableModel
+{
+public:
+    struct Column {
+        QString title;
+        QColor background;
+        Qt::Alignment titleAlignment;
+        Qt::Alignment alignment;
+    };
+
+    ResultRows(const QVector<Column>& columns, QObject* parent) : QAbstractTableModel(parent), m_columns(columns) {}
+
+    void setRows(const QVector<QStringList>& rows)
+    {
+        beginResetModel();
+        m_rows = rows;
+        endResetModel();
+    }
+    const QVector<QStringList>& rows() const { return m_rows; }
+
+    int rowCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : m_rows.size(); }
+    int columnCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : m_columns.size(); }
+    QVariant data(const QModelIndex& index, int role) const override
+    {
+        if (!index.isValid() || index.row() >= m_rows.size())
+            return {};
+        const Column& column = m_columns.at(index.column());
+        switch (role) {
+        case Qt::DisplayRole:
+        case Qt::EditRole:
+            return m_rows.at(index.row()).value(index.column());
+        case Qt::BackgroundRole:
+            return column.background.isValid() ? QVariant(column.background) : QVariant();
+        case Qt::TextAlignmentRole:
+            return QVariant(column.alignment);
+        default:
+            return {};
+        }
+    }
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override
+    {
+        if (orientation != Qt::Horizontal || section < 0 || section >= m_columns.size())
+            return QAbstractTableModel::headerData(section, orientation, role);
+        switch (role) {
+        case Qt::DisplayRole:
+            return m_columns.at(section).title;
+        case Qt::TextAlignmentRole:
+            return QVariant(m_columns.at(section).titleAlignment);
+        case Qt::FontRole: {
+            QFont font = ui::screenFont();
+            font.setBold(true);
+            return font;
+        }
+        default:
+            return {};
+        }
+    }
+    Qt::ItemFlags flags(const QModelIndex& index) const override
+    {
+        return index.isValid() ? Qt::ItemIsEnabled | Qt::ItemIsSelectable : Qt::NoItemFlags;
+    }
+
+private:
+    QVector<Column> m_columns;
+    QVector<QStringList> m_rows;
+};
+
+// ----------------------------------------------------------------- ChartView
+
+ChartView::ChartView(const QString& name, const QString& seriesName, chart::Kind kind, bool threeD, QWidget* parent)
+    : QWidget(parent), m_seriesName(seriesName), m_kind(kind), m_threeD(threeD)
+{
+    setObjectName(name);
+    setAttribute(Qt::WA_OpaquePaintEvent);
+}
+
+void ChartView::setPoints(const QVector<chart::Point>& points)
+{
+    m_points = points;
+    update();
+}
+
+void ChartView::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    chart::paint(painter, m_points, m_kind, m_threeD, QRectF(rect()));
+}
+
+bool ChartView::SaveToMetafileEnh(const QString& fileName, QString* error) const
+{
+    EmfDevice device;
+    device.setSize(size());
+    device.setFileName(fileName);
+    device.setDescription(QStringLiteral("Chart"));
+    QPainter painter;
+    if (!painter.begin(&device)) {
+        if (error)
+            *error = QStringLiteral("%1: the picture could not be started.").arg(fileName);
+        return false;
+    }
+    chart::paint(painter, m_points, m_kind, m_threeD, QRectF(QPointF(0, 0), QSizeF(size())));
+    if (!painter.end()) {
+        if (error)
+            *error = device.errorString();
+        return false;
+    }
+    return true;
+}
+
+// ------------------------------------------------------------------- TForm55
+
+namespace
+{
+const QColor kQuestionColumn(235, 236, 234);
+const QColor kAnswerColumn(255, 255, 198);
+const QColor kCountColumn(206, 255, 255);
+
+QTableView* grid(QWidget* parent, const char* name, QAbstractItemModel* model, const QRect& place)
+{
+    auto* view = new QTableView(parent);
+    view->setObjectName(QString::fromLatin1(name));
+    view->setModel(model);
+    view->setGeometry(place);
+    view->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    view->setSelectionBehavior(QAbstractItemView::SelectRows);
+    view->setSelectionMode(QAbstractItemView::SingleSelection);
+    view->verticalHeader()->hide();
+    view->verticalHeader()->setDefaultSectionSize(18);
+    view->setWordWrap(false);
+    view->setTextElideMode(Qt::ElideRight);
+    // The chosen row stays marked when the focus moves elsewhere.
+    QPalette p = view->palette();
+    p.setColor(QPalette::Inactive, QPalette::Highlight, p.color(QPalette::Active, QPalette::Highlight));
+    p.setColor(QPalette::Inactive, QPalette::HighlightedText, p.color(QPalette::Active, QPalette::HighlightedText));
+    view->setPalette(p);
+    return view;
+}
+
+QPushButton* navigatorButton(QWidget* navigator, const char* name, QStyle::StandardPixmap icon, const QString& hint,
+                             int index)
+{
+    auto* button = new QPushButton(navigator);
+    button->setObjectName(QString::fromLatin1(name));
+    button->setIcon(navigator->style()->standardIcon(icon));
+    button->setToolTip(hint);
+    button->setAccessibleName(hint);
+    button->setGeometry(index * 30, 0, 30, 26);
+    return button;
+}
+} // namespace
+
+TForm55::TForm55(QWidget* parent) : ui::Screen(parent)
+{
+    setupScreen(QStringLiteral("TForm55"), tr("Αποτελέσματα"), QSize(688, 669), look::kSkyBlue, true);
+
+    m_questions = new ResultRows({{QString(), QColor(), Qt::AlignLeft | Qt::AlignVCenter, Qt::AlignLeft},
+                                  {tr("Αριθμός ερώτησης"), kQuestionColumn, Qt::AlignCenter, Qt::AlignCenter}},
+                                 this);
+    m_answers = new ResultRows(
+        {{tr("Απάντηση"), kAnswerColumn, Qt::AlignLeft | Qt::AlignVCenter, Qt::AlignLeft | Qt::AlignVCenter},
+         {tr("Συχνότητα"), kCountColumn, Qt::AlignCenter, Qt::AlignCenter}},
+        this);
+
+    DBGrid1 = grid(this, "DBGrid1", m_questions, {4, 4, 124, 108});
+    DBGrid1->setColumnHidden(0, true);
+    DBGrid1->horizontalHeader()->setStretchLastSection(true);
+    DBGrid1->setToolTip(tr("Κάνε click για να επιλέξεις αριθμό ερώτησης"));
+
+    DBNavigator1 = new QWidget(this);
+    DBNavigator1->setObjectName(QStringLiteral("DBNavigator1"));
+    DBNavigator1->setGeometry(4, 114, 120, 26);
+    NavigatorFirst = navigatorButton(DBNavigator1, "NavigatorFirst", QStyle::SP_MediaSkipBackward, tr("Πρώτη"), 0);
+    NavigatorPrior =
+        navigatorButton(DBNavigator1, "NavigatorPrior", QStyle::SP_MediaSeekBackward, tr("Προηγούμενη"), 1);
+    NavigatorNext = navigatorButton(DBNavigator1, "NavigatorNext", QStyle::SP_MediaSeekForward, tr("Επόμενη"), 2);
+    NavigatorLast = navigatorButton(DBNavigator1, "NavigatorLast", QStyle::SP_MediaSkipForward, tr("Τελευταία"), 3);
+
+    DBRichEdit1 = new QPlainTextEdit(this);
+    DBRichEdit1->setObjectName(QStringLiteral("DBRichEdit1"));
+    DBRichEdit1->setGeometry(132, 4, 216, 136);
+    DBRichEdit1->setReadOnly(true);
+    DBRichEdit1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    DBRichEdit1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    DBRichEdit1->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    QPalette white = DBRichEdit1->palette();
+    white.setColor(QPalette::Base, look::kWhite);
+    DBRichEdit1->setPalette(white);
+
+    DBEdit1 = new QLineEdit(this);
+    DBEdit1->setObjectName(QStringLiteral("DBEdit1"));
+    DBEdit1->setReadOnly(true);
+    DBEdit1->hide();
+
+    DBGrid2 = grid(this, "DBGrid2", m_answers, {352, 4, 332, 136});
+    DBGrid2->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
+    DBGrid2->horizontalHeader()->setStretchLastSection(true);
+    DBGrid2->setColumnWidth(0, 214);
+
+    const QRect chartPlace(1, 144, 685, 490);
+    DBChart1 = new ChartView(QStringLiteral("DBChart1"), QStringLiteral("Series1"), chart::VerticalBar, false, this);
+    DBChart2 = new ChartView(QStringLiteral("DBChart2"), QStringLiteral("BarSeries1"), chart::VerticalBar, true, this);
+    DBChart3 =
+        new ChartView(QStringLiteral("DBChart3"), QStringLiteral("BarSeries2"), chart::HorizontalBar, false, this);
+    DBChart4 =
+        new ChartView(QStringLiteral("DBChart4"), QStringLiteral("HorizBarSeries1"), chart::HorizontalBar, true, this);
+    DBChart5 = new ChartView(QStringLiteral("DBChart5"), QStringLiteral("HorizBarSeries2"), chart::Pie, false, this);
+    DBChart6 = new ChartView(QStringLiteral("DBChart6"), QStringLiteral("PieSeries1"), chart::Pie, true, this);
+    for (ChartView* view : {DBChart1, DBChart2, DBChart3, DBChart4, DBChart5, DBChart6}) {
+        view->setGeometry(chartPlace);
+        view->hide();
+    }
+
+    ComboBox1 = new QComboBox(this);
+    ComboBox1->setObjectName(QStringLiteral("ComboBox1"));
+    ComboBox1->addItems({QStringLiteral("Vertical Bar"), QStringLiteral("Horizontal Bar"), QStringLiteral("Pie")});
+    ComboBox1->setGeometry(8, 639, 150, 24);
+    // The box shows the kind that is drawn: the one chosen last in this run.
+    ComboBox1->setCurrentIndex(qBound(0, static_cast<int>(ChartKind), 2));
+
+    CheckBox1 = new QCheckBox(tr("3D"), this);
+    CheckBox1->setObjectName(QStringLiteral("CheckBox1"));
+    CheckBox1->setGeometry(172, 639, 60, 24);
+
+    Button2 = new QPushButton(tr("Ε&κτύπωση"), this);
+    Button2->setObjectName(QStringLiteral("Button2"));
+    Button2->setGeometry(496, 638, 90, 26);
+    Button1 = new QPushButton(tr("Έ&ξοδος"), this);
+    Button1->setObjectName(QStringLiteral("Button1"));
+    Button1->setGeometry(592, 638, 90, 26);
+    ui::setCancelButton(this, Button1);
+
+    DataSource1 = new QDataWidgetMapper(this);
+    DataSource1->setModel(m_questions);
+    DataSource1->addMapping(DBRichEdit1, 0, "plainText");
+    DataSource1->addMapping(DBEdit1, 1, "text");
+
+    connect(Button1, &QPushButton::clicked, this, &TForm55::Button1Click);
+    connect(Button2, &QPushButton::clicked, this, &TForm55::Button2Click);
+    connect(CheckBox1, &QCheckBox::toggled, this, &TForm55::CheckBox1Click);
+    connect(ComboBox1, &QComboBox::currentIndexChanged, this, &TForm55::ComboBox1Change);
+    connect(DBEdit1, &QLineEdit::textChanged, this, &TForm55::DBEdit1Change);
+    connect(NavigatorFirst, &QPushButton::clicked, DataSource1, &QDataWidgetMapper::toFirst);
+    connect(NavigatorPrior, &QPushButton::clicked, DataSource1, &QDataWidgetMapper::toPrevious);
+    connect(NavigatorNext, &QPushButton::clicked, DataSource1, &QDataWidgetMapper::toNext);
+    connect(NavigatorLast, &QPushButton::clicked, DataSource1, &QDataWidgetMapper::toLast);
+    // The grid and the navigator move one current row.
+    connect(DBGrid1->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            [this](const QModelIndex& current) {
+                if (current.isValid() && current.row() != DataSource1->currentIndex())
+                    DataSource1->setCurrentIndex(current.row());
+            });
+    connect(DataSource1, &QDataWidgetMapper::currentIndexChanged, this, [this](int row) {
+        if (DBGrid1->currentIndex().row() != row)
+            DBGrid1->selectRow(row);
+        NavigatorFirst->setEnabled(row > 0);
+        NavigatorPrior->setEnabled(row > 0);
+        NavigatorNext->setEnabled(row + 1 < m_questions->rowCount());
+        NavigatorLast->setEnabled(row + 1 < m_questions->rowCount());
+    });
+
+    QWidget::setTabOrder(DBGrid1, NavigatorFirst);
+    QWidget::setTabOrder(NavigatorFirst, NavigatorPrior);
+    QWidget::setTabOrder(NavigatorPrior, NavigatorNext);
+    QWidget::setTabOrder(NavigatorNext, NavigatorLast);
+    QWidget::setTabOrder(NavigatorLast, DBRichEdit1);
+    QWidget::setTabOrder(DBRichEdit1, DBGrid2);
+    QWidget::setTabOrder(DBGrid2, ComboBox1);
+    QWidget::setTabOrder(ComboBox1, CheckBox1);
+    QWidget::setTabOrder(CheckBox1, Button2);
+    QWidget::setTabOrder(Button2, Button1);
+
+    Button2->setEnabled(false);
+    for (QPushButton* button : {NavigatorFirst, NavigatorPrior, NavigatorNext, NavigatorLast})
+        button->setEnabled(false);
+
+    FormCreate();
+}
+
+void TForm55::FormCreate()
+{
+    ADOConnection1.setConnectionString(ConnectionString);
+    ADOConnection2.setConnectionString(ConnectionString);
+    QVector<QStringList> rows;
+    try {
+        store::Operation op(ADOConnection1);
+        op.open(ADOQuery2, sql::questionsOfSurveyStatement(CurrentKey));
+        // Sorted once read, by number, not by the statement.
+        ADOQuery2.sort(1, Qt::AscendingOrder);
+        for (; !ADOQuery2.eof(); ADOQuery2.next())
+            rows.append({ADOQuery2.fieldText(0), ADOQuery2.fieldText(1)});
+    } catch (const store::DbError& error) {
+        ui::reportFailure(this, QStringLiteral("read the questions of the survey"), error,
+                          tr("Παρουσιάστηκε σφάλμα.") + QLatin1Char('\r') + error.text());
+        return;
+    }
+    m_questions->setRows(rows);
+    // The first question by number is the current row; setting it fills
+    // the hidden number box, whose change draws the first results.
+    if (!rows.isEmpty())
+        DataSource1->toFirst();
+}
+
+void TForm55::FormClose(QCloseEvent*)
+{
+    QFile::remove(results::chartFilePath());
+    ADOConnection1.close();
+    ADOConnection2.close();
+    ui::showScreen(new TForm6);
+}
+
+void TForm55::Button1Click() { ui::closeScreen(this); }
+
+void TForm55::DBEdit1Change()
+{
+    ResultsQuestionOrder = store::trimBlanks(DBEdit1->text());
+    ShowAnswers();
+}
+
+void TForm55::ComboBox1Change()
+{
+    ChartKind = ComboBox1->currentIndex();
+    ShowAnswers();
+}
+
+void TForm55::CheckBox1Click() { ShowAnswers(); }
+
+ChartView* TForm55::visibleChart() const
+{
+    for (ChartView* view : {DBChart1, DBChart2, DBChart3, DBChart4, DBChart5, DBChart6}) {
+        if (!view->isHidden())
+            return view;
+    }
+    return nullptr;
+}
+
+void TForm55::ShowAnswers()
+{
+    // Nothing to show before a question is on display.
+    if (m_questions->rowCount() == 0)
+        return;
+    ResultsStatement = sql::answersOfQuestionStatement(ResultsQuestionOrder, CurrentKey);
+
+    QVector<QStringList> rows;
+    QVector<chart::Point> points;
+    QString labelColumn;
+    try {
+        store::Operation op(ADOConnection2);
+        op.open(ADOQuery1, ResultsStatement);
+        labelColumn = ADOQuery1.fieldName(0);
+        for (; !ADOQuery1.eof(); ADOQuery1.next()) {
+            const QString answer = ADOQuery1.fieldText(0);
+            const qint64 count = ADOQuery1.fieldInt(1);
+            rows.append({answer, QString::number(count)});
+            points.append({answer, count});
+        }
+    } catch (const store::DbError& error) {
+        ui::reportFailure(this, QStringLiteral("read the answers of question ") + ResultsQuestionOrder, error,
+                          tr("Παρουσιάστηκε σφάλμα.") + QLatin1Char('\r') + error.text());
+        // Show nothing rather than another question's answers, and leave
+        // no picture of them for the report.
+        m_answers->setRows({});
+        for (ChartView* view : {DBChart1, DBChart2, DBChart3, DBChart4, DBChart5, DBChart6})
+            view->hide();
+        QFile::remove(results::chartFilePath());
+        Button2->setEnabled(false);
+        return;
+    }
+    m_answers->setRows(rows);
+
+    ChartView* const charts[3][2] = {{DBChart1, DBChart2}, {DBChart3, DBChart4}, {DBChart5, DBChart6}};
+    for (ChartView* view : {DBChart1, DBChart2, DBChart3, DBChart4, DBChart5, DBChart6}) {
+        view->hide();
+        view->setPoints(points);
+    }
+    const int kind = qBound(0, static_cast<int>(ChartKind), 2);
+    ChartView* shown = charts[kind][CheckBox1->isChecked() ? 1 : 0];
+    shown->XLabelsSource = labelColumn;
+    shown->show();
+    Button2->setEnabled(true);
+
+    QString error;
+    if (!shown->SaveToMetafileEnh(results::chartFilePath(), &error)) {
+        QTextStream(stderr) << "polvena: write CHART.WMF: " << error << Qt::endl;
+        if (!m_chartFailureShown) {
+            m_chartFailureShown = true;
+            ui::MessageBox::error(this,
+                                  tr("Το γράφημα δεν αποθηκεύτηκε στο αρχείο CHART.WMF.") + QLatin1Char('\r') + error);
+        }
+    }
+}
+
+void TForm55::Button2Click()
+{
+    TForm66 holder(this);
+    ReportQuestionText = store::trimBlanks(DBRichEdit1->toPlainText());
+    holder.PrintReport();
+}

@@ -1,0 +1,311 @@
+// The chart painter and the metafile it writes: shares as the marks show
+// them, marks and legend kept inside the chart and apart for every kind and
+// awkward data, and the metafile read back by another program (libemf2svg).
+
+#include "results/chart_painter.h"
+#include "results/emf_device.h"
+
+#include <QDir>
+#include <QFile>
+#include <QPainter>
+#include <QRegularExpression>
+#include <QSet>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QtEndian>
+
+namespace
+{
+
+const QRectF kArea(0, 0, 685, 490);
+
+QVector<chart::Point> answers(int count, int length, bool zero = false)
+{
+    QVector<chart::Point> points;
+    const QString filler = QStringLiteral(
+        "Συμφωνώ απόλυτα με την πρόταση, αλλά μόνο εφόσον εφαρμοστεί σε όλη τη χώρα και με διαφάνεια για όλους ");
+    for (int i = 0; i < count; ++i) {
+        QString label = QStringLiteral("Απάντηση %1 ").arg(i + 1) + filler.repeated(2);
+        label.truncate(length);
+        points.append({label, zero ? 0 : (i * 37) % 23 + (i % 5 == 0 ? 40 : 0)});
+    }
+    return points;
+}
+
+QString svgOf(const QVector<chart::Point>& points, chart::Kind kind, bool threeD)
+{
+    EmfDevice device;
+    device.setSize(kArea.size().toSize());
+    QPainter painter(&device);
+    chart::paint(painter, points, kind, threeD, kArea);
+    if (!painter.end())
+        return QStringLiteral("painting failed: ") + device.errorString();
+    QByteArray svg;
+    QString error;
+    if (!emf::toSvg(device.data(), &svg, &error))
+        return QStringLiteral("conversion failed: ") + error;
+    return QString::fromUtf8(svg);
+}
+
+} // namespace
+
+class TestChart : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void percentText_data()
+    {
+        QTest::addColumn<qint64>("value");
+        QTest::addColumn<qint64>("total");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("whole") << qint64(1) << qint64(2) << "50 %";
+        QTest::newRow("two decimals, Greek comma") << qint64(1) << qint64(3) << "33,33 %";
+        QTest::newRow("one decimal") << qint64(1) << qint64(8) << "12,5 %";
+        QTest::newRow("all of it") << qint64(7) << qint64(7) << "100 %";
+        QTest::newRow("none of it") << qint64(0) << qint64(9) << "0 %";
+        // Nothing counted yet: no share at all, not a division by zero.
+        QTest::newRow("zero total") << qint64(0) << qint64(0) << "0 %";
+    }
+
+    void percentText()
+    {
+        QFETCH(qint64, value);
+        QFETCH(qint64, total);
+        QFETCH(QString, expected);
+        QCOMPARE(chart::percentText(value, total), expected);
+    }
+
+    void everyAnswerHasItsOwnColour()
+    {
+        QSet<QRgb> colours;
+        for (int i = 0; i < 100; ++i)
+            colours.insert(chart::pointColour(i).rgb());
+        QCOMPARE(colours.size(), 100);
+        QCOMPARE(chart::pointColour(0).red() > 200, true); // the series colour is red
+    }
+
+    // Marks and legend stay inside the chart and never cover one another;
+    // a share whose mark found no place is in the legend instead.
+    void layoutStaysInsideAndApart_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<bool>("threeD");
+        QTest::addColumn<int>("count");
+        QTest::addColumn<int>("length");
+        QTest::addColumn<bool>("zero");
+        const char* kinds[] = {"bars", "horizontal", "pie"};
+        for (int kind = 0; kind < 3; ++kind) {
+            for (const bool threeD : {false, true}) {
+                const QByteArray name = QByteArray(kinds[kind]) + (threeD ? " 3D" : "");
+                QTest::newRow(name + ", 4 short") << kind << threeD << 4 << 12 << false;
+                QTest::newRow(name + ", 12 of 150 characters") << kind << threeD << 12 << 150 << false;
+                QTest::newRow(name + ", 100 answers") << kind << threeD << 100 << 30 << false;
+                QTest::newRow(name + ", nothing counted") << kind << threeD << 5 << 20 << true;
+                QTest::newRow(name + ", one answer") << kind << threeD << 1 << 20 << false;
+            }
+        }
+    }
+
+    void layoutStaysInsideAndApart()
+    {
+        QFETCH(int, kind);
+        QFETCH(bool, threeD);
+        QFETCH(int, count);
+        QFETCH(int, length);
+        QFETCH(bool, zero);
+
+        const QVector<chart::Point> points = answers(count, length, zero);
+        const chart::Layout layout = chart::layOut(points, chart::Kind(kind), threeD, kArea);
+        const QRectF inside = kArea.adjusted(1, 1, -1, -1);
+
+        QVERIFY(!layout.marks.isEmpty());
+        for (int i = 0; i < layout.marks.size(); ++i) {
+            const chart::Mark& mark = layout.marks.at(i);
+            QVERIFY2(layout.plot.contains(mark.box), qPrintable(QStringLiteral("mark %1").arg(mark.point)));
+            QCOMPARE(mark.text, layout.percents.at(mark.point));
+            QVERIFY(mark.arrow.size() >= 2);
+            for (int j = i + 1; j < layout.marks.size(); ++j)
+                QVERIFY2(!mark.box.intersects(layout.marks.at(j).box),
+                         qPrintable(QStringLiteral("marks %1 and %2").arg(mark.point).arg(layout.marks.at(j).point)));
+        }
+        for (const QString& percent : layout.percents)
+            QVERIFY(!percent.contains(QStringLiteral("nan"), Qt::CaseInsensitive));
+
+        QVERIFY(!layout.legend.isEmpty());
+        for (int i = 0; i < layout.legend.size(); ++i) {
+            const chart::LegendEntry& entry = layout.legend.at(i);
+            QVERIFY(inside.contains(entry.swatch));
+            QVERIFY(inside.contains(entry.textBox));
+            QVERIFY(!entry.textBox.intersects(layout.plot));
+            // Shortened or whole, an entry fits its place.
+            QVERIFY(QFontMetricsF(chart::chartFont()).horizontalAdvance(entry.text) <= entry.textBox.width() + 1);
+            for (int j = i + 1; j < layout.legend.size(); ++j)
+                QVERIFY(!entry.textBox.intersects(layout.legend.at(j).textBox));
+        }
+        if (layout.legend.size() < count) {
+            QCOMPARE(layout.legendMore, QStringLiteral("+ %1 ακόμη").arg(count - layout.legend.size()));
+            QVERIFY(inside.contains(layout.legendMoreBox));
+        }
+        if (layout.marks.size() < count) {
+            QVERIFY(layout.percentInLegend);
+            for (const chart::LegendEntry& entry : layout.legend)
+                QVERIFY(entry.text.endsWith(QStringLiteral("(%1)").arg(layout.percents.at(entry.point))));
+        }
+
+        if (kind == chart::Pie) {
+            QVERIFY(layout.plot.contains(layout.pie.adjusted(0, 0, 0, layout.thickness)));
+            if (!threeD)
+                QCOMPARE(layout.pie.width(), layout.pie.height()); // a circle
+            else
+                QVERIFY(layout.thickness > 0);
+            double covered = 0;
+            for (double span : layout.spans)
+                covered += span;
+            QCOMPARE(qRound(qAbs(covered)), zero ? 0 : 360);
+        } else {
+            QCOMPARE(layout.bars.size(), count);
+            const QRectF plot = layout.plot.adjusted(-0.5, -0.5, 0.5, 0.5);
+            for (const QRectF& bar : layout.bars) {
+                // A zero count makes a bar of no height; its corners still count.
+                const QRectF reach = bar.adjusted(0, layout.depth.y(), layout.depth.x(), 0);
+                QVERIFY(plot.contains(reach.topLeft()) && plot.contains(reach.bottomRight()));
+            }
+            QCOMPARE(layout.depth.x() > 0, threeD);
+        }
+    }
+
+    void aFewAnswersHaveEveryMarkAndWholeLabels()
+    {
+        const QVector<chart::Point> points{{"Ναι", 9}, {"Όχι", 6}, {"Δεν ξέρω / Δεν απαντώ", 3}, {"Ίσως", 2}};
+        for (int kind = 0; kind < 3; ++kind) {
+            for (const bool threeD : {false, true}) {
+                const chart::Layout layout = chart::layOut(points, chart::Kind(kind), threeD, kArea);
+                QCOMPARE(layout.marks.size(), 4);
+                QVERIFY(!layout.percentInLegend);
+                QCOMPARE(layout.legend.size(), 4);
+                for (int i = 0; i < 4; ++i)
+                    QCOMPARE(layout.legend.at(i).text, points.at(i).label);
+            }
+        }
+    }
+
+    // What another program reads from the metafile: every answer and every
+    // share, as text, for all six charts.
+    void theMetafileHoldsLabelsAndShares_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<bool>("threeD");
+        for (int kind = 0; kind < 3; ++kind) {
+            for (const bool threeD : {false, true})
+                QTest::newRow(qPrintable(QStringLiteral("kind %1%2").arg(kind).arg(threeD ? " 3D" : "")))
+                    << kind << threeD;
+        }
+    }
+
+    void theMetafileHoldsLabelsAndShares()
+    {
+        QFETCH(int, kind);
+        QFETCH(bool, threeD);
+        const QVector<chart::Point> points{{"Ναι", 9}, {"Όχι <σίγουρα> & ίσως", 6}, {"Δεν ξέρω", 3}, {"Ίσως", 2}};
+        const QString svg = svgOf(points, chart::Kind(kind), threeD);
+        QVERIFY2(svg.startsWith(QStringLiteral("<?xml")), qPrintable(svg.left(200)));
+        for (const chart::Point& p : points)
+            QVERIFY2(svg.contains(p.label), qPrintable(p.label));
+        for (const char* share : {"45 %", "30 %", "15 %", "10 %"})
+            QVERIFY2(svg.contains(QString::fromUtf8(share)), share);
+        // One fill per answer colour, red first.
+        for (int i = 0; i < points.size(); ++i)
+            QVERIFY(svg.contains(QStringLiteral("fill=\"%1\"").arg(chart::pointColour(i).name().toUpper())));
+        QVERIFY(svg.contains(QStringLiteral("fill=\"#E2E2E2\""))); // the marks' light grey
+    }
+
+    void nothingCountedMakesAnEmptyCircleWithZeroShares()
+    {
+        QVector<chart::Point> points{{"Ναι", 0}, {"Όχι", 0}, {"Ίσως", 0}};
+        for (const bool threeD : {false, true}) {
+            const chart::Layout layout = chart::layOut(points, chart::Pie, threeD, kArea);
+            QCOMPARE(layout.total, 0);
+            QCOMPARE(layout.marks.size(), 3);
+            const QString svg = svgOf(points, chart::Pie, threeD);
+            QCOMPARE(svg.count(QStringLiteral("0 %")), 3);
+            QVERIFY(!svg.contains(QStringLiteral("nan"), Qt::CaseInsensitive));
+            QVERIFY(!svg.contains(QStringLiteral("inf"), Qt::CaseInsensitive));
+            // The circle is drawn, and no answer's colour fills a slice.
+            QVERIFY(svg.contains(QStringLiteral("<ellipse")));
+            for (int i = 0; i < points.size(); ++i) {
+                const QString fill = QStringLiteral("fill=\"%1\"").arg(chart::pointColour(i).name().toUpper());
+                // Only the legend's swatch carries the colour.
+                QCOMPARE(svg.count(fill), 1);
+            }
+        }
+    }
+
+    void theMetafileIsAWellFormedEnhancedMetafile()
+    {
+        EmfDevice device;
+        device.setSize(QSize(685, 490));
+        QPainter painter(&device);
+        chart::paint(painter, answers(5, 20), chart::VerticalBar, true, kArea);
+        QVERIFY(painter.end());
+        const QByteArray data = device.data();
+        auto word = [&](int at) { return qFromLittleEndian<quint32>(data.constData() + at); };
+        QCOMPARE(word(0), quint32(1));            // the header record
+        QCOMPARE(word(40), quint32(0x464D4520));  // " EMF"
+        QCOMPARE(word(48), quint32(data.size())); // its own length
+        // The frame is the chart's size in hundredths of a millimetre.
+        QCOMPARE(qint32(word(24)), 0);
+        QCOMPARE(qint32(word(32)) + 1, qRound(685 * 2540 / 96.0));
+        QCOMPARE(qint32(word(36)) + 1, qRound(490 * 2540 / 96.0));
+        // The last record is the end of file.
+        const quint32 lastSize = word(data.size() - 4);
+        QCOMPARE(word(data.size() - int(lastSize)), quint32(14));
+    }
+
+    void writingReplacesAnOlderFileOrSaysWhyNot()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("CHART.WMF"));
+        QFile old(path);
+        QVERIFY(old.open(QIODevice::WriteOnly));
+        old.write(QByteArray(100000, 'x'));
+        old.close();
+
+        EmfDevice device;
+        device.setSize(QSize(685, 490));
+        device.setFileName(path);
+        QPainter painter(&device);
+        chart::paint(painter, answers(3, 10), chart::Pie, false, kArea);
+        QVERIFY(painter.end());
+        QFile written(path);
+        QVERIFY(written.open(QIODevice::ReadOnly));
+        QCOMPARE(written.readAll(), device.data());
+
+        EmfDevice nowhere;
+        nowhere.setSize(QSize(10, 10));
+        nowhere.setFileName(dir.filePath(QStringLiteral("missing/CHART.WMF")));
+        QPainter second(&nowhere);
+        second.drawLine(0, 0, 5, 5);
+        QVERIFY(!second.end());
+        QVERIFY(nowhere.errorString().contains(QStringLiteral("missing/CHART.WMF")));
+        QVERIFY(!nowhere.data().isEmpty());
+    }
+
+    void aFileThatIsNoMetafileIsRefused()
+    {
+        QByteArray svg;
+        QString error;
+        QVERIFY(!emf::toSvg(QByteArray("not a picture at all, just some words of text"), &svg, &error));
+        QVERIFY(!error.isEmpty());
+        EmfDevice device;
+        device.setSize(QSize(50, 50));
+        QPainter painter(&device);
+        painter.drawEllipse(5, 5, 40, 40);
+        QVERIFY(painter.end());
+        // Cut short, the header no longer matches its length.
+        QVERIFY(!emf::toSvg(device.data().left(device.data().size() / 2), &svg, &error));
+    }
+};
+
+QTEST_MAIN(TestChart)
+#include "tst_chart.moc"
