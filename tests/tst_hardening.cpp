@@ -16,6 +16,7 @@
 #include "questionnaire/questionnaire_editor.h"
 #include "questionnaire/questionnaire_store.h"
 #include "questionnaire/questionnaire_view.h"
+#include "results/results_form.h"
 #include "store/context.h"
 #include "store/globals.h"
 #include "store/statements.h"
@@ -31,6 +32,7 @@
 #include "ui/screen.h"
 #include "ui/widgets.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
 #include <QFile>
@@ -69,6 +71,7 @@ QWidget* makeScreen(const QString& name)
         {QStringLiteral("TForm19"), [] { return new TForm19; }},
         {QStringLiteral("TForm8"), [] { return new TForm8; }},
         {QStringLiteral("TForm20"), [] { return new TForm20; }},
+        {QStringLiteral("TForm55"), [] { return new TForm55; }},
         {QStringLiteral("TForm15"),
          [] {
              SelectedQuestionOrder = QStringLiteral("1");
@@ -96,6 +99,15 @@ QStringList shownTexts(QWidget* screen)
     }
     for (QLineEdit* edit : screen->findChildren<QLineEdit*>())
         texts.append(edit->text());
+    for (QAbstractItemView* view : screen->findChildren<QAbstractItemView*>()) {
+        const QAbstractItemModel* model = view->model();
+        if (!model || qobject_cast<QListWidget*>(view) || qobject_cast<QComboBox*>(view->parentWidget()))
+            continue;
+        for (int row = 0; row < model->rowCount(); ++row) {
+            for (int column = 0; column < model->columnCount(); ++column)
+                texts.append(model->data(model->index(row, column)).toString());
+        }
+    }
     return texts;
 }
 
@@ -193,8 +205,9 @@ private slots:
         // author, dates, identity and notes; the questionnaire screens the
         // question and its answer.
         QTest::addColumn<int>("places");
-        const QList<std::pair<const char*, int>> screens{{"TForm12", 5}, {"TForm14", 5}, {"TForm17", 7}, {"TForm8", 2},
-                                                         {"TForm15", 2}, {"TForm11", 2}, {"TForm20", 3}};
+        const QList<std::pair<const char*, int>> screens{{"TForm12", 5}, {"TForm14", 5}, {"TForm17", 7},
+                                                         {"TForm8", 2},  {"TForm15", 2}, {"TForm11", 2},
+                                                         {"TForm20", 3}, {"TForm55", 2}};
         for (const auto& [screen, places] : screens) {
             for (const char* payload : {"<img src=\"/dev/zero\">", "<b>x</b>", "a &lt; b"})
                 QTest::addRow("%s %s", screen, payload) << screen << QString::fromUtf8(payload) << places;
