@@ -89,7 +89,10 @@ public:
         case Qt::TextAlignmentRole:
             return QVariant(m_columns.at(section).titleAlignment);
         case Qt::FontRole: {
+            // Condensed, so that "Αριθμός ερώτησης" stays whole beside the
+            // scroll bar of a long questionnaire.
             QFont font = ui::screenFont();
+            font.setFamily(QStringLiteral("DejaVu Sans Condensed"));
             font.setBold(true);
             return font;
         }
@@ -205,7 +208,10 @@ TForm55::TForm55(QWidget* parent) : ui::Screen(parent)
 
     DBGrid1 = grid(this, "DBGrid1", m_questions, {4, 4, 124, 108});
     DBGrid1->setColumnHidden(0, true);
-    DBGrid1->horizontalHeader()->setStretchLastSection(true);
+    // One column that always fits, with or without the vertical scroll bar
+    // of a long questionnaire.
+    DBGrid1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    DBGrid1->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
     DBGrid1->setToolTip(tr("Κάνε click για να επιλέξεις αριθμό ερώτησης"));
 
     DBNavigator1 = new QWidget(this);
