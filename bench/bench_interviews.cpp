@@ -22,6 +22,8 @@
 #include "store/statements.h"
 #include "surveys/survey_key.h"
 
+#include "bench_common.h"
+
 #include <QCollator>
 #include <QCoreApplication>
 #include <QDateTime>
@@ -169,12 +171,6 @@ void plainTransaction(const QByteArray& file, QCollator* collator, const Bound& 
     sqlite3_close(db);
 }
 
-double median(std::vector<double> samples)
-{
-    std::sort(samples.begin(), samples.end());
-    return samples[samples.size() / 2];
-}
-
 double micros(const std::function<void()>& work)
 {
     QElapsedTimer timer;
@@ -212,7 +208,7 @@ int singleInterview(int rounds)
                 transaction.push_back(c);
             }
         }
-        const double o = median(ours), ac = median(autocommit), tx = median(transaction);
+        const double o = bench::median(ours), ac = bench::median(autocommit), tx = bench::median(transaction);
         std::printf("%10d %14.0f %14.0f %14.0f %11.1fx %11.2fx\n", questions, o, ac, tx, ac / o, o / tx);
     }
     std::printf("targets: auto/store at least 15x, store/txn at most 1.5x\n");

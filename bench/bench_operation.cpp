@@ -13,6 +13,8 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include "bench_common.h"
+
 #include <sqlite3.h>
 
 #include <algorithm>
@@ -20,7 +22,8 @@
 #include <functional>
 #include <vector>
 
-namespace {
+namespace
+{
 
 int collate(void* collator, int n1, const void* s1, int n2, const void* s2)
 {
@@ -54,13 +57,9 @@ int main(int argc, char* argv[])
     const int perRound = argc > 2 ? std::max(10, atoi(argv[2])) : 500;
 
     QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral("data.mdb"));
-    QString error;
-    if (!store::createDatabase(path, &error)) {
-        std::fprintf(stderr, "cannot create %s: %s\n", qPrintable(path), qPrintable(error));
+    QString path;
+    if (!bench::makeDatabase(dir, &path))
         return 1;
-    }
-    ConnectionString = store::networkConnectionString(path, QString::fromLatin1(store::kDatabasePassword));
 
     store::Connection connection;
     store::Command command(connection);
@@ -81,8 +80,7 @@ int main(int argc, char* argv[])
         sqlite3_busy_timeout(db, 60000);
         sqlite3_create_collation_v2(db, "NOCASE", SQLITE_UTF8, &collator, collate, nullptr);
         sqlite3_stmt* statement = nullptr;
-        sqlite3_prepare_v2(db, "SELECT * FROM pragma_application_id, pragma_user_version", -1, &statement,
-                           nullptr);
+        sqlite3_prepare_v2(db, "SELECT * FROM pragma_application_id, pragma_user_version", -1, &statement, nullptr);
         sqlite3_step(statement);
         sink += sqlite3_column_int(statement, 0) == store::kApplicationId;
         sqlite3_finalize(statement);
@@ -94,8 +92,7 @@ int main(int argc, char* argv[])
         sqlite3_close(db);
     });
 
-    std::printf("one operation (open, set-up, one small select, close), median of %d rounds of %d\n", rounds,
-                perRound);
+    std::printf("one operation (open, set-up, one small select, close), median of %d rounds of %d\n", rounds, perRound);
     std::printf("  program layer : %8.1f us\n", ours);
     std::printf("  plain sqlite3 : %8.1f us\n", plain);
     std::printf("  ratio         : %8.2f  (target: at most 1.50)\n", ours / plain);

@@ -16,6 +16,8 @@
 #include <QScrollBar>
 #include <QTemporaryDir>
 
+#include "bench_common.h"
+
 #include <sqlite3.h>
 
 #include <algorithm>
@@ -25,20 +27,6 @@
 
 namespace
 {
-
-double medianMillis(int rounds, const std::function<void()>& work)
-{
-    work(); // warm the file cache and the allocator
-    std::vector<double> samples;
-    for (int r = 0; r < rounds; ++r) {
-        QElapsedTimer timer;
-        timer.start();
-        work();
-        samples.push_back(timer.nsecsElapsed() / 1e6);
-    }
-    std::sort(samples.begin(), samples.end());
-    return samples[samples.size() / 2];
-}
 
 bool fill(const QString& path, const QString& key, int questions, int answers)
 {
@@ -100,13 +88,9 @@ int main(int argc, char* argv[])
     const int questions = 1000, answers = 20;
 
     QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral("data.mdb"));
-    QString error;
-    if (!store::createDatabase(path, &error)) {
-        std::fprintf(stderr, "cannot create %s: %s\n", qPrintable(path), qPrintable(error));
+    QString path;
+    if (!bench::makeDatabase(dir, &path))
         return 1;
-    }
-    ConnectionString = store::networkConnectionString(path, QString::fromLatin1(store::kDatabasePassword));
     CurrentKey = NewSurveyKey();
     if (!fill(path, CurrentKey, questions, answers)) {
         std::fprintf(stderr, "cannot fill %s\n", qPrintable(path));
@@ -124,15 +108,15 @@ int main(int argc, char* argv[])
     store::Connection connection;
     store::Command command(connection);
     store::Query query(connection);
-    const double read = medianMillis(rounds, [&] {
+    const double read = bench::medianMillis(rounds, [&] {
         questionnaire::Questionnaire q;
         store::Operation op(connection);
         questionnaire::LoadQuestionnaire(op, command, query, CurrentKey, q);
     });
-    const double load = medianMillis(rounds, [&] { editor.LoadQuestionnaire(); });
+    const double load = bench::medianMillis(rounds, [&] { editor.LoadQuestionnaire(); });
 
     QScrollBar* bar = editor.grid->ScrollBar1;
-    const double scroll = medianMillis(rounds * 20, [&] {
+    const double scroll = bench::medianMillis(rounds * 20, [&] {
         // Down one question at a time, back to the top at the end; the
         // window is painted as part of the step.
         bar->setValue(bar->value() < bar->maximum() ? bar->value() + 1 : 1);

@@ -19,6 +19,8 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include "bench_common.h"
+
 #include <algorithm>
 #include <cstdio>
 #include <functional>
@@ -26,20 +28,6 @@
 
 namespace
 {
-
-double medianMillis(int rounds, const std::function<void()>& work)
-{
-    work(); // warm the file cache and the fonts
-    std::vector<double> samples;
-    for (int r = 0; r < rounds; ++r) {
-        QElapsedTimer timer;
-        timer.start();
-        work();
-        samples.push_back(timer.nsecsElapsed() / 1e6);
-    }
-    std::sort(samples.begin(), samples.end());
-    return samples[samples.size() / 2];
-}
 
 void exec(const QString& statement, const QStringList& parameters)
 {
@@ -95,7 +83,7 @@ int main(int argc, char* argv[])
             double figures[2];
             for (int q = 0; q < 2; ++q) {
                 ResultsQuestionOrder = QString::number(q + 1);
-                figures[q] = medianMillis(30, [&] {
+                figures[q] = bench::medianMillis(30, [&] {
                     form.ShowAnswers();
                     // What the screen's paint costs.
                     form.visibleChart()->grab();
@@ -112,7 +100,7 @@ int main(int argc, char* argv[])
         store::Connection connection;
         store::Query query(connection);
         const QString statement = sql::answersOfQuestionStatement(QString::number(q + 1), CurrentKey);
-        const double ms = medianMillis(30, [&] {
+        const double ms = bench::medianMillis(30, [&] {
             store::Operation op(connection);
             op.open(query, statement);
         });
@@ -125,7 +113,7 @@ int main(int argc, char* argv[])
         ResultsQuestionOrder = QString::number(q + 1);
         form.ShowAnswers();
         ReportQuestionText = QStringLiteral("Ερώτηση");
-        const double ms = medianMillis(10, [&] {
+        const double ms = bench::medianMillis(10, [&] {
             TForm66 holder(&form);
             holder.PrintReport();
         });

@@ -22,15 +22,7 @@ TForm15::TForm15(QWidget* parent)
     Edit2->setEnabled(true);
     Button3->setEnabled(true);
 
-    QWidget::setTabOrder(Edit1, Memo1);
-    QWidget::setTabOrder(Memo1, Button2);
-    QWidget::setTabOrder(Button2, Edit2);
-    QWidget::setTabOrder(Edit2, Button3);
-    QWidget::setTabOrder(Button3, ListBox1);
-    QWidget::setTabOrder(ListBox1, Button4);
-    QWidget::setTabOrder(Button4, Button5);
-    QWidget::setTabOrder(Button5, Button7);
-    QWidget::setTabOrder(Button7, Button1);
+    ui::setTabOrder({Edit1, Memo1, Button2, Edit2, Button3, ListBox1, Button4, Button5, Button7, Button1});
 
     connect(Button2, &QPushButton::clicked, this, &TForm15::Button2Click);
     FormCreate();

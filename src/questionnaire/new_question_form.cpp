@@ -21,16 +21,7 @@ TForm9::TForm9(QWidget* parent)
     Button6->setObjectName(QStringLiteral("Button6"));
     Button6->setGeometry(8, 445, 100, 25);
 
-    QWidget::setTabOrder(Edit1, Memo1);
-    QWidget::setTabOrder(Memo1, Button2);
-    QWidget::setTabOrder(Button2, Edit2);
-    QWidget::setTabOrder(Edit2, Button3);
-    QWidget::setTabOrder(Button3, ListBox1);
-    QWidget::setTabOrder(ListBox1, Button4);
-    QWidget::setTabOrder(Button4, Button5);
-    QWidget::setTabOrder(Button5, Button6);
-    QWidget::setTabOrder(Button6, Button7);
-    QWidget::setTabOrder(Button7, Button1);
+    ui::setTabOrder({Edit1, Memo1, Button2, Edit2, Button3, ListBox1, Button4, Button5, Button6, Button7, Button1});
 
     connect(Button2, &QPushButton::clicked, this, &TForm9::Button2Click);
     connect(Button6, &QPushButton::clicked, this, &TForm9::Button6Click);

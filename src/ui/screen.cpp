@@ -92,6 +92,16 @@ void maskPassword(QLineEdit* edit)
     edit->setStyle(style);
 }
 
+void setTabOrder(std::initializer_list<QWidget*> widgets)
+{
+    QWidget* previous = nullptr;
+    for (QWidget* widget : widgets) {
+        if (previous)
+            QWidget::setTabOrder(previous, widget);
+        previous = widget;
+    }
+}
+
 QPushButton* addHiddenCancelButton(QWidget* screen, const QString& objectName)
 {
     auto* button = new QPushButton(QCoreApplication::translate("Screen", "Έξοδος (ESC)"), screen);

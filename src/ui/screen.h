@@ -2,6 +2,8 @@
 
 #include <QWidget>
 
+#include <initializer_list>
+
 class QAbstractButton;
 class QLineEdit;
 class QPushButton;
@@ -44,6 +46,8 @@ void setDefaultButton(QWidget* screen, QAbstractButton* button);
 // visible area, and the screen's cancel button.
 // Hides a password entry's text behind '*', whatever the style's own mask.
 void maskPassword(QLineEdit* edit);
+// Keyboard order through widgets, first to last.
+void setTabOrder(std::initializer_list<QWidget*> widgets);
 QPushButton* addHiddenCancelButton(QWidget* screen, const QString& objectName = QStringLiteral("Button1"));
 
 } // namespace ui
