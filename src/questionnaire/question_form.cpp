@@ -69,6 +69,9 @@ QuestionForm::QuestionForm(const QString& objectName, const QString& caption, QW
     Edit1 = new QLineEdit(GroupBox1);
     Edit1->setObjectName(QStringLiteral("Edit1"));
     Edit1->setGeometry(108, 21, 49, 21);
+    // The number has no length limit of its own (the store judges it); this
+    // only keeps pasted control characters and broken halves out of it.
+    ui::limitCharacters(Edit1, 16383);
     label(GroupBox1, "Label4", QStringLiteral("*"), 162, 24, 10, true);
     label(GroupBox1, "Label2", tr("Ερώτηση:"), 40, 55, 64)->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     Memo1 = new QPlainTextEdit(GroupBox1);
