@@ -7,7 +7,7 @@ packages=(
   g++ cmake ninja-build pkg-config
   qt6-base-dev libqt6sql6-sqlite libsqlite3-dev
   qt6-tools-dev qt6-l10n-tools
-  fonts-dejavu-core
+  fonts-dejavu-core fonts-dejavu-extra
   qt6-svg-dev libuemf-dev libemf2svg-dev libkainjow-mustache-dev
   poppler-utils
   clang-format
