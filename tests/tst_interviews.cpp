@@ -195,6 +195,8 @@ private slots:
         kit::ScriptedMessages messages({ui::MessageBox::Yes});
         kit::ScreenHost host;
         makeSurvey(db, kThreeQuestions);
+        host.window()->show();
+        QVERIFY(QTest::qWaitForWindowActive(host.window()));
         TForm20* form = openForm();
 
         form->Button2->click();
@@ -207,8 +209,12 @@ private slots:
         QTest::mouseClick(form->Button4, Qt::LeftButton);
         QCOMPARE(messages.texts(), (QStringList{kStoreQuestion, kStored}));
         QCOMPARE(counted(db), (QMap<QString, qint64>{{"1/δεν ξέρω", 1}, {"2/άλφα", 1}, {"3/Αθήνα", 1}}));
-        // The store button, clicked and then disabled, leaves Esc working.
-        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        // The store button took the focus with the click and was then
+        // disabled: the keyboard stays with the screen, so Esc still works.
+        QWidget* focused = QApplication::focusWidget();
+        QVERIFY(focused && (focused == form || form->isAncestorOf(focused)));
+        QVERIFY(focused->isEnabled());
+        QTest::keyClick(focused, Qt::Key_Escape);
         QCOMPARE(messages.texts().last(), kExit);
 
         // Only the first entry is marked again, its first answer chosen.
