@@ -9,13 +9,15 @@
 #include "ui/look.h"
 #include "ui/navigation.h"
 #include "ui/picture_button.h"
+#include "ui/screen.h"
 
 #include <QCloseEvent>
 #include <QDesktopServices>
 #include <QDir>
 #include <QPushButton>
 
-namespace {
+namespace
+{
 const char kWebAddress[] = "www.example.org/polvena";
 }
 
@@ -43,11 +45,7 @@ TForm3::TForm3(QWidget* parent) : ui::Screen(parent)
         makeButton("Image1", tr("Εργασίες Διαχειριστή"), QColor(226, 138, 36), QRect(right, rows[0], width, height));
     Image4 = makeButton("Image4", tr("About"), QColor(128, 96, 184), QRect(right, rows[1], width, height));
     Image3 = makeButton("Image3", tr("Έξοδος"), QColor(196, 56, 56), QRect(right, rows[2], width, height));
-    setTabOrder(Image2, Image6);
-    setTabOrder(Image6, Image5);
-    setTabOrder(Image5, Image1);
-    setTabOrder(Image1, Image4);
-    setTabOrder(Image4, Image3);
+    ui::setTabOrder({Image2, Image6, Image5, Image1, Image4, Image3});
 
     Button1 = ui::addHiddenCancelButton(this);
 
@@ -104,4 +102,3 @@ void TForm3::FormClose(QCloseEvent* event)
     event->accept();
     app::terminateApplication();
 }
-

@@ -39,9 +39,7 @@ TForm4::TForm4(QWidget* parent)
     Label1 = new ui::Label(tr("Το λογισμικό θα λειτουργήσει μόνο στον παρόντα υπολογιστή ή σε δίκτυο;"), this);
     Label1->setObjectName(QStringLiteral("Label1"));
     // One line only in the condensed face.
-    QFont condensed = ui::screenFont();
-    condensed.setFamily(QStringLiteral("DejaVu Sans Condensed"));
-    Label1->setFont(condensed);
+    Label1->setFont(ui::condensedFont());
     Label1->setGeometry(8, 24, 387, 20);
     Label1->setAlignment(Qt::AlignCenter);
 

@@ -15,8 +15,7 @@ TForm21::TForm21(QWidget* parent) : ui::Screen(parent)
     // condensed face the longest line needs 517.
     setupScreen(QStringLiteral("TForm21"), tr("Οδηγίες για τη λειτουργία του λογισμικού σε δίκτυο"), QSize(541, 394),
                 look::kSkyBlue, false);
-    QFont condensed = ui::screenFont();
-    condensed.setFamily(QStringLiteral("DejaVu Sans Condensed"));
+    const QFont condensed = ui::condensedFont();
 
     // "To" at the start of the third line is written with Latin letters.
     const QString lines[11] = {

@@ -63,9 +63,7 @@ QuestionForm::QuestionForm(const QString& objectName, const QString& caption, QW
     Label1 = label(GroupBox1, "Label1", tr("Αριθμός ερώτησης:"), 4, 24, 102);
     Label1->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     // The caption is wider than its room in the regular face.
-    QFont condensed = Label1->font();
-    condensed.setStretch(QFont::Condensed);
-    Label1->setFont(condensed);
+    Label1->setFont(ui::condensedFont());
     Edit1 = new QLineEdit(GroupBox1);
     Edit1->setObjectName(QStringLiteral("Edit1"));
     Edit1->setGeometry(108, 21, 49, 21);

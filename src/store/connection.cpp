@@ -237,7 +237,8 @@ Connection::Connection()
     static std::atomic<quint64> counter{0};
     m_name = QStringLiteral("polvena-%1").arg(++counter);
     m_db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_name);
-    m_db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_URI;QSQLITE_BUSY_TIMEOUT=%1").arg(busy().timeoutMs));
+    // No busy time-out here: open() installs a busy handler of its own.
+    m_db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_URI"));
 }
 
 Connection::~Connection()

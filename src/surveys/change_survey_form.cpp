@@ -51,15 +51,7 @@ TForm13::TForm13(QWidget* parent) : ui::Screen(parent)
     Button1->setGeometry(470, 501, 90, 27);
     ui::setCancelButton(this, Button1);
 
-    QWidget::setTabOrder(Edit1, Edit2);
-    QWidget::setTabOrder(Edit2, Edit3);
-    QWidget::setTabOrder(Edit3, Edit4);
-    QWidget::setTabOrder(Edit4, Memo1);
-    QWidget::setTabOrder(Memo1, Memo2);
-    QWidget::setTabOrder(Memo2, Edit6);
-    QWidget::setTabOrder(Edit6, Edit7);
-    QWidget::setTabOrder(Edit7, Button2);
-    QWidget::setTabOrder(Button2, Button1);
+    ui::setTabOrder({Edit1, Edit2, Edit3, Edit4, Memo1, Memo2, Edit6, Edit7, Button2, Button1});
 
     connect(Button1, &QPushButton::clicked, this, &TForm13::Button1Click);
     connect(Button2, &QPushButton::clicked, this, &TForm13::Button2Click);

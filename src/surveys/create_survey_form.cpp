@@ -116,16 +116,7 @@ TForm7::TForm7(QWidget* parent) : ui::Screen(parent)
     Button1->setGeometry(439, 539, 90, 27);
     ui::setCancelButton(this, Button1);
 
-    QWidget::setTabOrder(Edit1, Edit2);
-    QWidget::setTabOrder(Edit2, Edit3);
-    QWidget::setTabOrder(Edit3, Edit4);
-    QWidget::setTabOrder(Edit4, Memo1);
-    QWidget::setTabOrder(Memo1, Memo2);
-    QWidget::setTabOrder(Memo2, Edit5);
-    QWidget::setTabOrder(Edit5, Edit6);
-    QWidget::setTabOrder(Edit6, Edit7);
-    QWidget::setTabOrder(Edit7, Button2);
-    QWidget::setTabOrder(Button2, Button1);
+    ui::setTabOrder({Edit1, Edit2, Edit3, Edit4, Memo1, Memo2, Edit5, Edit6, Edit7, Button2, Button1});
 
     connect(Button1, &QPushButton::clicked, this, &TForm7::Button1Click);
     connect(Button2, &QPushButton::clicked, this, &TForm7::Button2Click);

@@ -7,6 +7,7 @@
 #include "ui/look.h"
 #include "ui/message_box.h"
 #include "ui/navigation.h"
+#include "ui/screen.h"
 #include "ui/widgets.h"
 
 #include <QCloseEvent>
@@ -123,12 +124,7 @@ SurveyChoiceScreen::SurveyChoiceScreen(const QString& objectName, const QString&
     Button1 = button(QStringLiteral("Button1"), tr("Έ&ξοδος"), this, QRect(417, 414, 90, 25));
     ui::setCancelButton(this, Button1);
 
-    setTabOrder(ComboBox1, Button2);
-    setTabOrder(Button2, Edit1);
-    setTabOrder(Edit1, Edit2);
-    setTabOrder(Edit2, Button3);
-    setTabOrder(Button3, Button4);
-    setTabOrder(Button4, Button1);
+    ui::setTabOrder({ComboBox1, Button2, Edit1, Edit2, Button3, Button4, Button1});
 
     connect(ComboBox1, &QComboBox::currentIndexChanged, this, [this] { ComboBox1Change(); });
     connect(Button2, &QPushButton::clicked, this, [this] { Button2Click(); });

@@ -16,6 +16,7 @@
 #include "ui/message_box.h"
 #include "ui/navigation.h"
 #include "ui/picture_button.h"
+#include "ui/screen.h"
 
 #include <QCloseEvent>
 #include <QPushButton>
@@ -63,14 +64,7 @@ TForm6::TForm6(QWidget* parent) : ui::Screen(parent)
     Image1 = entry(this, "Image1", tr("Επιστροφή"), kReturnColour, {482, 433, 120, 44});
 
     // Keyboard order follows the rows, not the order of creation.
-    QWidget::setTabOrder(Image2, Image3);
-    QWidget::setTabOrder(Image3, Image5);
-    QWidget::setTabOrder(Image5, Image4);
-    QWidget::setTabOrder(Image4, Image6);
-    QWidget::setTabOrder(Image6, Image9);
-    QWidget::setTabOrder(Image9, Image8);
-    QWidget::setTabOrder(Image8, Image7);
-    QWidget::setTabOrder(Image7, Image1);
+    ui::setTabOrder({Image2, Image3, Image5, Image4, Image6, Image9, Image8, Image7, Image1});
 
     Button1 = ui::addHiddenCancelButton(this);
 

@@ -18,6 +18,13 @@ QFont screenFont()
     return font;
 }
 
+QFont condensedFont()
+{
+    QFont font = screenFont();
+    font.setFamily(QStringLiteral("DejaVu Sans Condensed"));
+    return font;
+}
+
 Screen::Screen(QWidget* parent) : QWidget(parent) { setFont(screenFont()); }
 
 void Screen::FormClose(QCloseEvent* event) { event->accept(); }

@@ -37,17 +37,19 @@ protected:
 
 // The screen's font: DejaVu Sans 8 point.
 QFont screenFont();
+// The same in the condensed face, for captions wider than their room.
+QFont condensedFont();
 // Makes Esc anywhere inside screen press button.
 void setCancelButton(QWidget* screen, QAbstractButton* button);
 // Makes Enter anywhere inside screen press button; for screens without
 // multi-line text boxes, which need Enter themselves.
 void setDefaultButton(QWidget* screen, QAbstractButton* button);
-// The menus' hidden cancel button "Έξοδος (ESC)": zero size, outside the
-// visible area, and the screen's cancel button.
 // Hides a password entry's text behind '*', whatever the style's own mask.
 void maskPassword(QLineEdit* edit);
 // Keyboard order through widgets, first to last.
 void setTabOrder(std::initializer_list<QWidget*> widgets);
+// The menus' hidden cancel button "Έξοδος (ESC)": zero size, outside the
+// visible area, and the screen's cancel button.
 QPushButton* addHiddenCancelButton(QWidget* screen, const QString& objectName = QStringLiteral("Button1"));
 
 } // namespace ui
