@@ -43,28 +43,24 @@ QString tr(const char* text) { return QCoreApplication::translate("TForm66", tex
 
 std::unique_ptr<QTextDocument> ReportProject::Execute(QString* error) const
 {
-    QFile file(ProjectFile);
-    if (!file.open(QIODevice::ReadOnly)) {
-        *error = tr("Το αρχείο της αναφοράς δεν ανοίγει:") + QLatin1Char('\r') + QDir::toNativeSeparators(ProjectFile) +
-                 QLatin1Char('\r') + file.errorString();
+    // What went wrong, the file, and why, one to a line.
+    auto fail = [&](const QString& what, const QString& why) {
+        *error = what + QLatin1Char('\r') + QDir::toNativeSeparators(ProjectFile) + QLatin1Char('\r') + why;
         return nullptr;
-    }
+    };
+    const QString invalid = tr("Το αρχείο της αναφοράς δεν είναι έγκυρο:");
+
+    QFile file(ProjectFile);
+    if (!file.open(QIODevice::ReadOnly))
+        return fail(tr("Το αρχείο της αναφοράς δεν ανοίγει:"), file.errorString());
     const QByteArray bytes = file.readAll();
     const QString source = QString::fromUtf8(bytes);
-    if (source.toUtf8() != bytes) {
-        *error = tr("Το αρχείο της αναφοράς δεν είναι έγκυρο:") + QLatin1Char('\r') +
-                 QDir::toNativeSeparators(ProjectFile) + QLatin1Char('\r') +
-                 QStringLiteral("The file is not UTF-8 text.");
-        return nullptr;
-    }
+    if (source.toUtf8() != bytes)
+        return fail(invalid, QStringLiteral("The file is not UTF-8 text."));
 
     kainjow::mustache::mustache project(utf8(source));
-    if (!project.is_valid()) {
-        *error = tr("Το αρχείο της αναφοράς δεν είναι έγκυρο:") + QLatin1Char('\r') +
-                 QDir::toNativeSeparators(ProjectFile) + QLatin1Char('\r') +
-                 QString::fromStdString(project.error_message());
-        return nullptr;
-    }
+    if (!project.is_valid())
+        return fail(invalid, QString::fromStdString(project.error_message()));
 
     // Every value goes in through {{...}}, which escapes it: stored texts
     // print as the characters they are, never as markup.
@@ -92,12 +88,8 @@ std::unique_ptr<QTextDocument> ReportProject::Execute(QString* error) const
         values.set("chart", kainjow::mustache::data::type::bool_false);
     }
     const std::string html = project.render(values);
-    if (!project.is_valid()) {
-        *error = tr("Το αρχείο της αναφοράς δεν είναι έγκυρο:") + QLatin1Char('\r') +
-                 QDir::toNativeSeparators(ProjectFile) + QLatin1Char('\r') +
-                 QString::fromStdString(project.error_message());
-        return nullptr;
-    }
+    if (!project.is_valid())
+        return fail(invalid, QString::fromStdString(project.error_message()));
 
     auto document = std::make_unique<QTextDocument>();
     QFont font(QStringLiteral("DejaVu Sans"));

@@ -11,6 +11,7 @@
 #include "ui/look.h"
 #include "ui/message_box.h"
 #include "ui/navigation.h"
+#include "ui/screen.h"
 
 #include <QAbstractTableModel>
 #include <QCheckBox>
@@ -91,8 +92,7 @@ public:
         case Qt::FontRole: {
             // Condensed, so that "Αριθμός ερώτησης" stays whole beside the
             // scroll bar of a long questionnaire.
-            QFont font = ui::screenFont();
-            font.setFamily(QStringLiteral("DejaVu Sans Condensed"));
+            QFont font = ui::condensedFont();
             font.setBold(true);
             return font;
         }
@@ -112,8 +112,8 @@ private:
 
 // ----------------------------------------------------------------- ChartView
 
-ChartView::ChartView(const QString& name, const QString& seriesName, chart::Kind kind, bool threeD, QWidget* parent)
-    : QWidget(parent), m_seriesName(seriesName), m_kind(kind), m_threeD(threeD)
+ChartView::ChartView(const QString& name, chart::Kind kind, bool threeD, QWidget* parent)
+    : QWidget(parent), m_kind(kind), m_threeD(threeD)
 {
     setObjectName(name);
     setAttribute(Qt::WA_OpaquePaintEvent);
@@ -122,13 +122,20 @@ ChartView::ChartView(const QString& name, const QString& seriesName, chart::Kind
 void ChartView::setPoints(const QVector<chart::Point>& points)
 {
     m_points = points;
+    m_layout = chart::layOut(m_points, m_kind, m_threeD, QRectF(rect()));
     update();
+}
+
+void ChartView::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    m_layout = chart::layOut(m_points, m_kind, m_threeD, QRectF(rect()));
 }
 
 void ChartView::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
-    chart::paint(painter, m_points, m_kind, m_threeD, QRectF(rect()));
+    chart::paint(painter, m_layout, m_points);
 }
 
 bool ChartView::SaveToMetafileEnh(const QString& fileName, QString* error) const
@@ -143,7 +150,7 @@ bool ChartView::SaveToMetafileEnh(const QString& fileName, QString* error) const
             *error = QStringLiteral("%1: the picture could not be started.").arg(fileName);
         return false;
     }
-    chart::paint(painter, m_points, m_kind, m_threeD, QRectF(QPointF(0, 0), QSizeF(size())));
+    chart::paint(painter, m_layout, m_points);
     if (!painter.end()) {
         if (error)
             *error = device.errorString();
@@ -245,14 +252,12 @@ TForm55::TForm55(QWidget* parent) : ui::Screen(parent)
     DBGrid2->setColumnWidth(0, 214);
 
     const QRect chartPlace(1, 144, 685, 490);
-    DBChart1 = new ChartView(QStringLiteral("DBChart1"), QStringLiteral("Series1"), chart::VerticalBar, false, this);
-    DBChart2 = new ChartView(QStringLiteral("DBChart2"), QStringLiteral("BarSeries1"), chart::VerticalBar, true, this);
-    DBChart3 =
-        new ChartView(QStringLiteral("DBChart3"), QStringLiteral("BarSeries2"), chart::HorizontalBar, false, this);
-    DBChart4 =
-        new ChartView(QStringLiteral("DBChart4"), QStringLiteral("HorizBarSeries1"), chart::HorizontalBar, true, this);
-    DBChart5 = new ChartView(QStringLiteral("DBChart5"), QStringLiteral("HorizBarSeries2"), chart::Pie, false, this);
-    DBChart6 = new ChartView(QStringLiteral("DBChart6"), QStringLiteral("PieSeries1"), chart::Pie, true, this);
+    DBChart1 = new ChartView(QStringLiteral("DBChart1"), chart::VerticalBar, false, this);
+    DBChart2 = new ChartView(QStringLiteral("DBChart2"), chart::VerticalBar, true, this);
+    DBChart3 = new ChartView(QStringLiteral("DBChart3"), chart::HorizontalBar, false, this);
+    DBChart4 = new ChartView(QStringLiteral("DBChart4"), chart::HorizontalBar, true, this);
+    DBChart5 = new ChartView(QStringLiteral("DBChart5"), chart::Pie, false, this);
+    DBChart6 = new ChartView(QStringLiteral("DBChart6"), chart::Pie, true, this);
     for (ChartView* view : {DBChart1, DBChart2, DBChart3, DBChart4, DBChart5, DBChart6}) {
         view->setGeometry(chartPlace);
         view->hide();
@@ -306,16 +311,8 @@ TForm55::TForm55(QWidget* parent) : ui::Screen(parent)
         NavigatorLast->setEnabled(row + 1 < m_questions->rowCount());
     });
 
-    QWidget::setTabOrder(DBGrid1, NavigatorFirst);
-    QWidget::setTabOrder(NavigatorFirst, NavigatorPrior);
-    QWidget::setTabOrder(NavigatorPrior, NavigatorNext);
-    QWidget::setTabOrder(NavigatorNext, NavigatorLast);
-    QWidget::setTabOrder(NavigatorLast, DBRichEdit1);
-    QWidget::setTabOrder(DBRichEdit1, DBGrid2);
-    QWidget::setTabOrder(DBGrid2, ComboBox1);
-    QWidget::setTabOrder(ComboBox1, CheckBox1);
-    QWidget::setTabOrder(CheckBox1, Button2);
-    QWidget::setTabOrder(Button2, Button1);
+    ui::setTabOrder({DBGrid1, NavigatorFirst, NavigatorPrior, NavigatorNext, NavigatorLast, DBRichEdit1, DBGrid2,
+                     ComboBox1, CheckBox1, Button2, Button1});
 
     Button2->setEnabled(false);
     for (QPushButton* button : {NavigatorFirst, NavigatorPrior, NavigatorNext, NavigatorLast})
@@ -372,6 +369,12 @@ void TForm55::ComboBox1Change()
 
 void TForm55::CheckBox1Click() { ShowAnswers(); }
 
+ChartView* TForm55::chartOf(int kind, bool threeD) const
+{
+    ChartView* const charts[3][2] = {{DBChart1, DBChart2}, {DBChart3, DBChart4}, {DBChart5, DBChart6}};
+    return charts[qBound(0, kind, 2)][threeD ? 1 : 0];
+}
+
 ChartView* TForm55::visibleChart() const
 {
     for (ChartView* view : {DBChart1, DBChart2, DBChart3, DBChart4, DBChart5, DBChart6}) {
@@ -415,13 +418,12 @@ void TForm55::ShowAnswers()
     }
     m_answers->setRows(rows);
 
-    ChartView* const charts[3][2] = {{DBChart1, DBChart2}, {DBChart3, DBChart4}, {DBChart5, DBChart6}};
-    for (ChartView* view : {DBChart1, DBChart2, DBChart3, DBChart4, DBChart5, DBChart6}) {
+    for (ChartView* view : {DBChart1, DBChart2, DBChart3, DBChart4, DBChart5, DBChart6})
         view->hide();
-        view->setPoints(points);
-    }
-    const int kind = qBound(0, static_cast<int>(ChartKind), 2);
-    ChartView* shown = charts[kind][CheckBox1->isChecked() ? 1 : 0];
+    // Only the chart on display is laid out; the others are filled when
+    // they are chosen, by this same routine.
+    ChartView* shown = chartOf(ChartKind, CheckBox1->isChecked());
+    shown->setPoints(points);
     shown->XLabelsSource = labelColumn;
     shown->show();
     Button2->setEnabled(true);

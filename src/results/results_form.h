@@ -36,11 +36,10 @@ class ChartView : public QWidget
 {
     Q_OBJECT
 public:
-    ChartView(const QString& name, const QString& seriesName, chart::Kind kind, bool threeD, QWidget* parent);
+    ChartView(const QString& name, chart::Kind kind, bool threeD, QWidget* parent);
 
     chart::Kind kind() const { return m_kind; }
     bool threeD() const { return m_threeD; }
-    QString seriesName() const { return m_seriesName; }
     void setPoints(const QVector<chart::Point>& points);
     QVector<chart::Point> points() const { return m_points; }
     // The column the series takes its labels from.
@@ -52,12 +51,15 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
-    QString m_seriesName;
     chart::Kind m_kind;
     bool m_threeD;
     QVector<chart::Point> m_points;
+    // Laid out when the points or the size change, not at every paint; the
+    // screen and the metafile draw the same layout.
+    chart::Layout m_layout;
 };
 
 // The results of the current survey, question by question: the answers
@@ -79,6 +81,8 @@ public:
 
     // The chart on display, or none.
     ChartView* visibleChart() const;
+    // The six charts by kind (vertical, horizontal, pie) and view (flat, 3D).
+    ChartView* chartOf(int kind, bool threeD) const;
 
     QTableView* DBGrid1;
     QWidget* DBNavigator1;
