@@ -194,7 +194,6 @@ void TForm20::FormClose(QCloseEvent* event)
         event->ignore();
         return;
     }
-    ADOConnection1.close();
     ui::showScreen(new TForm6);
     InterviewQuestions.clear();
     ADOConnection1.close();
@@ -266,14 +265,10 @@ void TForm20::Button4Click()
         WaitCursor wait;
         store::storeInterview(ADOConnection1, ADOCommand1, CurrentKey, selections);
     } catch (const store::DbError& error) {
-        const QString operation = QStringLiteral("store an interview");
-        if (error.isBusy()) {
-            // Nothing reached the file: the choices stay for another try.
-            ui::reportFailure(this, operation, error, tr("Παρουσιάστηκε σφάλμα."));
-            return;
-        }
-        ResetInterview();
-        ui::reportFailure(this, operation, error, tr("Παρουσιάστηκε σφάλμα."));
+        // A busy file kept nothing: the choices stay for another try.
+        if (!error.isBusy())
+            ResetInterview();
+        ui::reportFailure(this, QStringLiteral("store an interview"), error, tr("Παρουσιάστηκε σφάλμα."));
         return;
     }
     ui::MessageBox::information(this, tr("Η καταχώρηση έχει πραγματοποιηθεί."));
@@ -325,8 +320,7 @@ void TForm20::ShowQuestion()
     {
         m_selecting = true;
         ListBox2->clear();
-        for (int i = 0; i < question.AnswerCount; ++i)
-            ListBox2->addItem(question.Answers.at(i));
+        ListBox2->addItems(question.Answers.mid(0, question.AnswerCount));
         m_selecting = false;
     }
     selectRow(ListBox2, question.SelectedIndex);

@@ -1,5 +1,6 @@
 #include "interviews/interview_store.h"
 
+#include "questionnaire/questionnaire_store.h"
 #include "store/statements.h"
 
 namespace store
@@ -34,11 +35,11 @@ int readInterviewQuestions(Operation& operation, Query& query, const QString& ke
 void readInterviewAnswers(Operation& operation, Query& query, const QString& key, QUESTIONSTYPE& question)
 {
     operation.open(query, QString::fromUtf8(sql::SelectInterviewAnswers), {key, question.QuestionOrder});
-    if (query.recordCount() > kMaxInterviewAnswers)
+    if (query.recordCount() > questionnaire::kMaxAnswers)
         throw DbError(QStringLiteral("Question %1 has %2 proposed answers; at most %3 can be recorded.")
                           .arg(question.QuestionOrder)
                           .arg(query.recordCount())
-                          .arg(kMaxInterviewAnswers));
+                          .arg(questionnaire::kMaxAnswers));
     QVector<QString> answers;
     answers.reserve(query.recordCount());
     for (; !query.eof(); query.next())

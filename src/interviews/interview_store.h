@@ -23,9 +23,6 @@ struct QUESTIONSTYPE {
 namespace store
 {
 
-// A question of an interview holds at most this many proposed answers.
-inline constexpr int kMaxInterviewAnswers = 100;
-
 // Reading a survey's questionnaire for interviews, in the steps the screen
 // shows between. Each runs inside the caller's operation and throws DbError.
 
@@ -36,7 +33,7 @@ int countInterviewQuestions(Operation& operation, Command& command, const QStrin
 // Returns how many were filled.
 int readInterviewQuestions(Operation& operation, Query& query, const QString& key, QVector<QUESTIONSTYPE>& questions);
 // Reads the proposed answers of one question, sorted in Greek alphabetical
-// order, into its Answers and AnswerCount. More than kMaxInterviewAnswers
+// order, into its Answers and AnswerCount. More than questionnaire::kMaxAnswers
 // answers is a failure, and the question's answers are then left empty.
 void readInterviewAnswers(Operation& operation, Query& query, const QString& key, QUESTIONSTYPE& question);
 

@@ -110,13 +110,9 @@ void TForm8::DeleteQuestion(const QString& number)
 
 void TForm8::FormClose(QCloseEvent* event)
 {
-    if (!ui::MessageBox::confirm(this, tr("Αυτή είναι η τελική διαμόρφωση του ερωτηματολογίου σας;"))) {
-        ui::showScreen(new TForm6);
-        ADOConnection1.close();
-        event->accept();
-        return;
-    }
-    if (!Finalise()) {
+    // No keeps the questionnaire editable; Yes must pass the finalisation,
+    // or the editor stays open.
+    if (ui::MessageBox::confirm(this, tr("Αυτή είναι η τελική διαμόρφωση του ερωτηματολογίου σας;")) && !Finalise()) {
         event->ignore();
         return;
     }

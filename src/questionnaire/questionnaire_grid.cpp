@@ -124,14 +124,17 @@ bool QuestionnaireGrid::LoadQuestionnaire(store::Connection& connection, store::
         data = Questionnaire();
         Label10->clear();
         EmptyRows();
+        FillRows(); // nothing to fill: the row buttons go off
         ui::reportFailure(m_screen, QStringLiteral("load questionnaire"), error, tr("Παρουσιάστηκε σφάλμα."));
         return false;
     }
     data = std::move(loaded);
     Label10->setText(tr("Καταχωρήθηκαν ") + QString::number(data.QuestionCount) + tr(" ερωτήσεις"));
     EmptyRows();
-    if (data.QuestionCount == 0)
+    if (data.QuestionCount == 0) {
+        FillRows();  // nothing to fill: the row buttons go off
         return true; // the scroll bar keeps its range and position
+    }
     {
         // The rows are filled once below, not again by the move.
         const QSignalBlocker blocker(ScrollBar1);
@@ -150,8 +153,6 @@ void QuestionnaireGrid::EmptyRows()
         memos[row]->clear();
         listBoxes[row]->clear();
     }
-    if (rowsFilled)
-        rowsFilled();
 }
 
 void QuestionnaireGrid::FillRows()
