@@ -22,26 +22,6 @@ const QString kBackupText = QStringLiteral(
     "Να αντιγράψετε (να κάνετε copy) σε ένα USB Flash Drive ή σε ένα CD ή σε άλλο μέσο, το αρχείο data.mdb\r"
     "Κατά τη διάρκεια της αντιγραφής, το πρόγραμμα δεν πρέπει να είναι φορτωμένο, δηλαδή να μην τρέχει.");
 
-template <class T> T* openScreen()
-{
-    auto* screen = new T;
-    ui::showScreen(screen);
-    return screen;
-}
-
-int lockState(kit::TempDatabase& db, const QString& key)
-{
-    return db.value(QStringLiteral("SELECT LOCKSTATE FROM SURVEYS WHERE HASH_KEY = ?"), {key}).toInt();
-}
-
-QStringList comboItems(const QComboBox* combo)
-{
-    QStringList items;
-    for (int i = 0; i < combo->count(); ++i)
-        items.append(combo->itemText(i));
-    return items;
-}
-
 } // namespace
 
 class TestAdminMenu : public QObject
@@ -72,7 +52,7 @@ private slots:
         db.setAdminPassword(QStringLiteral("Secret123"));
         kit::ScriptedMessages messages;
         kit::ScreenHost host;
-        auto* menu = openScreen<TForm22>();
+        auto* menu = kit::open<TForm22>();
         auto* button = menu->findChild<ui::PictureButton*>(picture);
         QVERIFY(button);
         QCOMPARE(button->text(), label);
@@ -88,7 +68,7 @@ private slots:
         kit::TempDatabase db;
         kit::ScriptedMessages messages;
         kit::ScreenHost host;
-        auto* menu = openScreen<TForm22>();
+        auto* menu = kit::open<TForm22>();
         QCOMPARE(menu->Image1->text(), QStringLiteral("Οδηγίες για τη δημιουργία αντιγράφου της βάσης δεδομένων"));
         QTest::mouseClick(menu->Image1, Qt::LeftButton);
         kit::ScreenHost::settle();
@@ -106,7 +86,7 @@ private slots:
         kit::TempDatabase db;
         kit::ScriptedMessages messages;
         kit::ScreenHost host;
-        auto* menu = openScreen<TForm22>();
+        auto* menu = kit::open<TForm22>();
         QCOMPARE(menu->size(), QSize(612, 264));
         QCOMPARE(menu->palette().color(QPalette::Window), look::kWhite);
         QCOMPARE(menu->Button1->text(), QStringLiteral("Έξοδος (ESC)"));
@@ -133,11 +113,11 @@ private slots:
                 {first});
         kit::ScriptedMessages messages;
         kit::ScreenHost host;
-        auto* list = openScreen<TForm17>();
+        auto* list = kit::open<TForm17>();
 
         QCOMPARE(messages.texts(), QStringList());
         QCOMPARE(list->AdminSurveyCount, 5);
-        const QStringList items = comboItems(list->ComboBox1);
+        const QStringList items = kit::itemTexts(list->ComboBox1);
         QCOMPARE(items.mid(0, 3), (QStringList{"Απογραφή", "Έρευνα γνώμης", "Ψηφοφορία 2026"}));
         // Titles that differ only in case are both listed.
         QCOMPARE(QSet<QString>(items.begin() + 3, items.end()), (QSet<QString>{"zeta", "ZETA"}));
@@ -178,15 +158,15 @@ private slots:
         db.addSurvey(QStringLiteral("Γάμμα"), 1, 0);
         kit::ScriptedMessages messages;
         kit::ScreenHost host;
-        auto* list = openScreen<TForm17>();
+        auto* list = kit::open<TForm17>();
 
         list->ComboBox1->setCurrentIndex(1);
         QVERIFY(list->Button22->isEnabled());
         QTest::mouseClick(list->Button22, Qt::LeftButton);
 
         QCOMPARE(messages.texts(), QStringList());
-        QCOMPARE(lockState(db, beta), 0);
-        QCOMPARE(lockState(db, alpha), 1);
+        QCOMPARE(db.lockOf(beta), 0);
+        QCOMPARE(db.lockOf(alpha), 1);
         QCOMPARE(db.value(QStringLiteral("SELECT STATE FROM SURVEYS WHERE HASH_KEY = ?"), {beta}).toInt(), 2);
         QVERIFY(!list->Button22->isEnabled());
         QCOMPARE(list->AdminSurveyList.at(2).Locked, 0);
@@ -213,18 +193,18 @@ private slots:
                                "BEGIN SELECT RAISE(ABORT, 'refused'); END"));
         kit::ScriptedMessages messages;
         kit::ScreenHost host;
-        auto* list = openScreen<TForm17>();
+        auto* list = kit::open<TForm17>();
 
         list->Button22->click();
         QCOMPARE(messages.texts(), QStringList{"Παρουσιάστηκε σφάλμα."});
         QVERIFY(list->Button22->isEnabled());
         QCOMPARE(list->AdminSurveyList.at(1).Locked, 1);
-        QCOMPARE(lockState(db, key), 1);
+        QCOMPARE(db.lockOf(key), 1);
 
         db.exec(QStringLiteral("DROP TRIGGER refuse"));
         list->Button22->click();
         QCOMPARE(messages.texts().size(), 1);
-        QCOMPARE(lockState(db, key), 0);
+        QCOMPARE(db.lockOf(key), 0);
         QVERIFY(!list->Button22->isEnabled());
     }
 
@@ -233,7 +213,7 @@ private slots:
         kit::TempDatabase db;
         kit::ScriptedMessages messages;
         kit::ScreenHost host;
-        auto* list = openScreen<TForm17>();
+        auto* list = kit::open<TForm17>();
 
         QCOMPARE(messages.texts(), QStringList());
         QCOMPARE(list->ComboBox1->count(), 0);
@@ -257,7 +237,7 @@ private slots:
         QVERIFY(QFile::remove(db.path()));
         kit::ScriptedMessages messages;
         kit::ScreenHost host;
-        auto* list = openScreen<TForm17>();
+        auto* list = kit::open<TForm17>();
 
         QCOMPARE(messages.texts(), QStringList{"Παρουσιάστηκε σφάλμα."});
         QCOMPARE(list->ComboBox1->count(), 0);

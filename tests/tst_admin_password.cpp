@@ -41,13 +41,6 @@ const QString kChangedMessage = QStringLiteral("Η αλλαγή του Password 
 const QString kChangeFailedMessage =
     QStringLiteral("Παρουσιάστηκε σφάλμα.\rΗ αλλαγή του Password δεν έχει πραγματοποιηθεί.");
 
-template <class T> T* openScreen()
-{
-    auto* screen = new T;
-    ui::showScreen(screen);
-    return screen;
-}
-
 QStringList storedPasswords(kit::TempDatabase& db)
 {
     QStringList stored;
@@ -61,20 +54,6 @@ bool storesOnly(kit::TempDatabase& db, const QString& plain)
 {
     const QStringList stored = storedPasswords(db);
     return stored.size() == 1 && admin::adminPasswordMatches(stored.at(0), plain);
-}
-
-void press(QAbstractButton* button)
-{
-    button->click();
-    kit::ScreenHost::settle();
-}
-
-QString toolPath()
-{
-    const QString fromEnvironment = qEnvironmentVariable("POLVENA_TOOL_admin_first_save");
-    if (!fromEnvironment.isEmpty())
-        return fromEnvironment;
-    return QCoreApplication::applicationDirPath() + QStringLiteral("/admin_first_save");
 }
 
 } // namespace
@@ -141,12 +120,12 @@ private slots:
         kit::TempDatabase db;
         kit::ScriptedMessages messages;
         kit::ScreenHost host;
-        auto* screen = openScreen<TForm19>();
+        auto* screen = kit::open<TForm19>();
         QCOMPARE(AdminState, 4);
 
         kit::typeText(screen->Edit1, password);
         kit::typeText(screen->Edit2, confirmation);
-        press(screen->Button2);
+        kit::press(screen->Button2);
 
         if (message.isEmpty()) {
             QCOMPARE(messages.texts(), QStringList());
@@ -178,7 +157,7 @@ private slots:
         kit::TempDatabase db;
         kit::ScriptedMessages messages;
         kit::ScreenHost host;
-        QPointer<TForm19> screen = openScreen<TForm19>();
+        QPointer<TForm19> screen = kit::open<TForm19>();
         // Typed but never saved.
         kit::typeText(screen->Edit1, QStringLiteral("abcdefgh"));
         kit::typeText(screen->Edit2, QStringLiteral("abcdefgh"));
@@ -204,13 +183,13 @@ private slots:
         kit::TempDatabase db;
         kit::ScriptedMessages messages;
         kit::ScreenHost host;
-        auto* screen = openScreen<TForm19>();
+        auto* screen = kit::open<TForm19>();
         QVERIFY(QFile::remove(db.path()));
 
         kit::typeText(screen->Edit1, QStringLiteral("Mine12345"));
         kit::typeText(screen->Edit2, QStringLiteral("Mine12345"));
-        press(screen->Button2);
-        press(screen->Button2);
+        kit::press(screen->Button2);
+        kit::press(screen->Button2);
 
         QCOMPARE(messages.texts(), (QStringList{kSaveFailedMessage, kSaveFailedMessage}));
         QCOMPARE(AdminState, 4);
@@ -231,12 +210,12 @@ private slots:
         kit::TempDatabase db;
         kit::ScriptedMessages messages;
         kit::ScreenHost host;
-        auto* screen = openScreen<TForm19>();
+        auto* screen = kit::open<TForm19>();
         db.setAdminPassword(QStringLiteral("Other1234"));
 
         kit::typeText(screen->Edit1, QStringLiteral("Mine12345"));
         kit::typeText(screen->Edit2, QStringLiteral("Mine12345"));
-        press(screen->Button2);
+        kit::press(screen->Button2);
 
         QCOMPARE(messages.shown().size(), 1);
         QCOMPARE(messages.shown().at(0).kind, ui::MessageBox::Information);
@@ -251,7 +230,7 @@ private slots:
     // moment: one password is stored, and the other computer is told so.
     void firstRunRaceStoresOnePassword()
     {
-        const QString tool = toolPath();
+        const QString tool = kit::toolPath("admin_first_save");
         QVERIFY2(QFile::exists(tool), qPrintable(tool));
         for (int round = 0; round < 8; ++round) {
             kit::TempDatabase db;
@@ -280,11 +259,8 @@ private slots:
                 if (outcome == QLatin1String("saved"))
                     winner = passwords.at(i);
             }
-            const QStringList sorted = [&] {
-                QStringList s = outcomes;
-                s.sort();
-                return s;
-            }();
+            QStringList sorted = outcomes;
+            sorted.sort();
             QVERIFY2(sorted == (QStringList{"already", "saved"}), qPrintable(outcomes.join(QLatin1String(", "))));
             QVERIFY(storesOnly(db, winner));
         }
@@ -307,11 +283,11 @@ private slots:
         kit::ScreenHost host;
         ui::Screen* screen = nullptr;
         if (screenName == QLatin1String("TForm19"))
-            screen = openScreen<TForm19>();
+            screen = kit::open<TForm19>();
         else if (screenName == QLatin1String("TForm18"))
-            screen = openScreen<TForm18>();
+            screen = kit::open<TForm18>();
         else
-            screen = openScreen<TForm16>();
+            screen = kit::open<TForm16>();
         auto* first = screen->findChild<QLineEdit*>(QStringLiteral("Edit1"));
         QVERIFY(first);
         QTRY_VERIFY(first->hasFocus());
@@ -371,7 +347,7 @@ private slots:
         db.setAdminPassword(stored);
         kit::ScriptedMessages messages;
         kit::ScreenHost host;
-        QPointer<TForm18> screen = openScreen<TForm18>();
+        QPointer<TForm18> screen = kit::open<TForm18>();
         QCOMPARE(screen->AdminAccessGranted, 0);
 
         kit::typeText(screen->Edit1, typed);
@@ -401,34 +377,34 @@ private slots:
         db.setAdminPassword(QStringLiteral("Secret123"));
         kit::ScriptedMessages messages;
         kit::ScreenHost host;
-        auto* menu = openScreen<TForm22>();
-        press(menu->Image3);
+        auto* menu = kit::open<TForm22>();
+        kit::press(menu->Image3);
         auto* screen = host.current<TForm18>();
         QVERIFY(screen);
 
         kit::typeText(screen->Edit1, QStringLiteral("NotIt999"));
-        press(screen->Button2);
+        kit::press(screen->Button2);
         QCOMPARE(screen->StoredAdminPasswordLoaded, 1);
         // Changed on another computer: this screen keeps what it read.
         db.exec(QStringLiteral("UPDATE PASSWORD SET PASSWORD = 'Changed99'"));
         screen->Edit1->clear();
         kit::typeText(screen->Edit1, QStringLiteral("Changed99"));
-        press(screen->Button2);
+        kit::press(screen->Button2);
         QCOMPARE(messages.texts(), (QStringList{kWrongPasswordMessage, kWrongPasswordMessage}));
         screen->Edit1->clear();
         kit::typeText(screen->Edit1, QStringLiteral("Secret123"));
-        press(screen->Button2);
+        kit::press(screen->Button2);
         QCOMPARE(host.openScreenNames(), QStringList{"TForm17"});
 
         // A new check screen reads again, and access was not remembered.
         ui::closeScreen(host.currentScreen());
         kit::ScreenHost::settle();
-        press(host.current<TForm22>()->Image3);
+        kit::press(host.current<TForm22>()->Image3);
         screen = host.current<TForm18>();
         QVERIFY(screen);
         QCOMPARE(screen->AdminAccessGranted, 0);
         kit::typeText(screen->Edit1, QStringLiteral("Changed99"));
-        press(screen->Button2);
+        kit::press(screen->Button2);
         QCOMPARE(host.openScreenNames(), QStringList{"TForm17"});
         QCOMPARE(messages.texts().size(), 2);
     }
@@ -438,15 +414,15 @@ private slots:
         kit::TempDatabase db; // no password row: the read fails
         kit::ScriptedMessages messages;
         kit::ScreenHost host;
-        auto* screen = openScreen<TForm18>();
+        auto* screen = kit::open<TForm18>();
         kit::typeText(screen->Edit1, QStringLiteral("Secret123"));
-        press(screen->Button2);
+        kit::press(screen->Button2);
         QCOMPARE(messages.texts(), QStringList{kErrorMessage});
         QCOMPARE(screen->StoredAdminPasswordLoaded, 0);
         QCOMPARE(host.current<TForm18>(), screen);
 
         db.setAdminPassword(QStringLiteral("Secret123"));
-        press(screen->Button2);
+        kit::press(screen->Button2);
         QCOMPARE(messages.texts().size(), 1);
         QCOMPARE(host.openScreenNames(), QStringList{"TForm17"});
     }
@@ -465,7 +441,7 @@ private slots:
         db.setAdminPassword(QStringLiteral("Secret123"));
         kit::ScriptedMessages messages;
         kit::ScreenHost host;
-        auto* screen = openScreen<TForm18>();
+        auto* screen = kit::open<TForm18>();
         kit::typeText(screen->Edit1, QStringLiteral("Secret123")); // right, but never checked
         if (byEsc)
             QTest::keyClick(screen->Edit1, Qt::Key_Escape);
@@ -522,12 +498,12 @@ private slots:
         db.setAdminPassword(QStringLiteral("Secret123"));
         kit::ScriptedMessages messages;
         kit::ScreenHost host;
-        QPointer<TForm16> screen = openScreen<TForm16>();
+        QPointer<TForm16> screen = kit::open<TForm16>();
 
         kit::typeText(screen->Edit1, previous);
         kit::typeText(screen->Edit2, password);
         kit::typeText(screen->Edit3, confirmation);
-        press(screen->Button2);
+        kit::press(screen->Button2);
 
         if (message.isEmpty()) {
             QCOMPARE(messages.texts(), QStringList{kChangedMessage});
@@ -549,17 +525,17 @@ private slots:
         db.setAdminPassword(QStringLiteral("Secret123"));
         kit::ScriptedMessages messages;
         kit::ScreenHost host;
-        auto* screen = openScreen<TForm16>();
+        auto* screen = kit::open<TForm16>();
         kit::typeText(screen->Edit1, QStringLiteral("wrong-one"));
         kit::typeText(screen->Edit2, QStringLiteral("NewPass99"));
         kit::typeText(screen->Edit3, QStringLiteral("NewPass99"));
-        press(screen->Button2);
+        kit::press(screen->Button2);
         QCOMPARE(messages.texts(), QStringList{kPreviousWrongMessage});
 
         db.exec(QStringLiteral("UPDATE PASSWORD SET PASSWORD = 'Changed99'"));
         screen->Edit1->clear();
         kit::typeText(screen->Edit1, QStringLiteral("Secret123"));
-        press(screen->Button2);
+        kit::press(screen->Button2);
         QCOMPARE(messages.texts(), (QStringList{kPreviousWrongMessage, kChangedMessage}));
         QVERIFY(storesOnly(db, QStringLiteral("NewPass99")));
     }
@@ -570,24 +546,24 @@ private slots:
         db.setAdminPassword(QStringLiteral("Secret123"));
         kit::ScriptedMessages messages;
         kit::ScreenHost host;
-        press(openScreen<TForm22>()->Image5);
+        kit::press(kit::open<TForm22>()->Image5);
         auto* change = host.current<TForm16>();
         QVERIFY(change);
         kit::typeText(change->Edit1, QStringLiteral("Secret123"));
         kit::typeText(change->Edit2, QStringLiteral("NewPass99"));
         kit::typeText(change->Edit3, QStringLiteral("NewPass99"));
-        press(change->Button2);
+        kit::press(change->Button2);
         QCOMPARE(host.openScreenNames(), QStringList{"TForm22"});
 
-        press(host.current<TForm22>()->Image3);
+        kit::press(host.current<TForm22>()->Image3);
         auto* check = host.current<TForm18>();
         QVERIFY(check);
         kit::typeText(check->Edit1, QStringLiteral("Secret123"));
-        press(check->Button2);
+        kit::press(check->Button2);
         QCOMPARE(messages.texts(), (QStringList{kChangedMessage, kWrongPasswordMessage}));
         check->Edit1->clear();
         kit::typeText(check->Edit1, QStringLiteral("NewPass99"));
-        press(check->Button2);
+        kit::press(check->Button2);
         QCOMPARE(host.openScreenNames(), QStringList{"TForm17"});
     }
 
@@ -605,11 +581,11 @@ private slots:
         db.setAdminPassword(QStringLiteral("Secret123"));
         kit::ScriptedMessages messages;
         kit::ScreenHost host;
-        auto* screen = openScreen<TForm16>();
+        auto* screen = kit::open<TForm16>();
         kit::typeText(screen->Edit1, QStringLiteral("wrong-one"));
         kit::typeText(screen->Edit2, QStringLiteral("NewPass99"));
         kit::typeText(screen->Edit3, QStringLiteral("NewPass99"));
-        press(screen->Button2); // reads the stored password
+        kit::press(screen->Button2); // reads the stored password
         if (fault == QLatin1String("refused"))
             db.exec(QStringLiteral("CREATE TRIGGER refuse BEFORE UPDATE ON PASSWORD "
                                    "BEGIN SELECT RAISE(ABORT, 'refused'); END"));
@@ -618,7 +594,7 @@ private slots:
 
         screen->Edit1->clear();
         kit::typeText(screen->Edit1, QStringLiteral("Secret123"));
-        press(screen->Button2);
+        kit::press(screen->Button2);
 
         QCOMPARE(messages.texts(), (QStringList{kPreviousWrongMessage, kChangeFailedMessage}));
         QCOMPARE(messages.shown().at(1).kind, ui::MessageBox::Error);

@@ -6,7 +6,6 @@
 
 #include "store/context.h"
 #include "surveys/change_survey_form.h"
-#include "ui/navigation.h"
 
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -35,12 +34,6 @@ QString storeCurrentSurvey(kit::TempDatabase& db)
     return key;
 }
 
-QStringList context()
-{
-    return {CurrentTitle, CurrentAuthor, CurrentStartDate, CurrentEndDate,  CurrentIdentity,
-            CurrentNotes, CurrentState,  CurrentUsername,  CurrentPassword, CurrentKey};
-}
-
 QVariantList storedRow(kit::TempDatabase& db, const QString& key)
 {
     const auto rows = db.rows(QStringLiteral("SELECT TITLE, AUTHOR, START_DATE, END_DATE, SURVEY_IDENTITY, NOTES, "
@@ -54,14 +47,6 @@ class TestChangeSurvey : public QObject
 {
     Q_OBJECT
 
-private:
-    TForm13* openForm()
-    {
-        auto* form = new TForm13;
-        ui::showScreen(form);
-        return form;
-    }
-
 private slots:
     void opensWithTheStoredValues()
     {
@@ -69,7 +54,7 @@ private slots:
         kit::ScriptedMessages messages;
         kit::ScreenHost host;
         storeCurrentSurvey(db);
-        TForm13* form = openForm();
+        auto* form = kit::open<TForm13>();
 
         QVERIFY(messages.texts().isEmpty());
         QCOMPARE(form->objectName(), QStringLiteral("TForm13"));
@@ -97,16 +82,15 @@ private slots:
         kit::ScreenHost host;
         const QString key = storeCurrentSurvey(db);
         const QVariantList before = storedRow(db, key);
-        TForm13* form = openForm();
+        auto* form = kit::open<TForm13>();
 
-        form->Button2->click();
-        kit::ScreenHost::settle();
+        kit::press(form->Button2);
 
         QCOMPARE(messages.texts(), QStringList{kStored});
         QCOMPARE(messages.shown().first().kind, ui::MessageBox::Information);
         QCOMPARE(storedRow(db, key), before);
-        QCOMPARE(context(), (QStringList{"Δημοσκόπηση", "Υπεύθυνος", "1/1/2026", "31/1/2026", kIdentity, kNotes, "2",
-                                         "ερευνητής", "κωδικός12", key}));
+        QCOMPARE(kit::currentContext(), (QStringList{"Δημοσκόπηση", "Υπεύθυνος", "1/1/2026", "31/1/2026", kIdentity,
+                                                     kNotes, "2", "ερευνητής", "κωδικός12", key}));
         QCOMPARE(host.openScreenNames(), QStringList{"TForm6"});
     }
 
@@ -118,7 +102,7 @@ private slots:
         const QString key = storeCurrentSurvey(db);
         // Another survey's title may be taken over.
         db.addSurvey(QStringLiteral("Άλλη έρευνα"));
-        TForm13* form = openForm();
+        auto* form = kit::open<TForm13>();
         const QString identity = QStringLiteral("\n  νέα ταυτότητα  ");
         const QString notes = QStringLiteral(" νέες\nσημειώσεις\n");
         form->Edit1->setText(QStringLiteral("  Άλλη έρευνα "));
@@ -137,8 +121,8 @@ private slots:
         QCOMPARE(storedRow(db, key), (QVariantList{"Άλλη έρευνα", "Νέος υπεύθυνος", "2/2/2026", "", identity, notes,
                                                    "Νέος-κωδ1", "ερευνητής", 2}));
         // Username, key and state stay as they were.
-        QCOMPARE(context(), (QStringList{"Άλλη έρευνα", "Νέος υπεύθυνος", "2/2/2026", "", identity, notes, "2",
-                                         "ερευνητής", "Νέος-κωδ1", key}));
+        QCOMPARE(kit::currentContext(), (QStringList{"Άλλη έρευνα", "Νέος υπεύθυνος", "2/2/2026", "", identity, notes,
+                                                     "2", "ερευνητής", "Νέος-κωδ1", key}));
         QCOMPARE(host.openScreenNames(), QStringList{"TForm6"});
     }
 
@@ -184,8 +168,8 @@ private slots:
         kit::ScreenHost host;
         const QString key = storeCurrentSurvey(db);
         const QVariantList before = storedRow(db, key);
-        const QStringList contextBefore = context();
-        TForm13* form = openForm();
+        const QStringList contextBefore = kit::currentContext();
+        auto* form = kit::open<TForm13>();
         form->Edit1->setText(title);
         form->Edit2->setText(author);
         form->Edit6->setText(password);
@@ -196,7 +180,7 @@ private slots:
 
         QCOMPARE(messages.texts(), expected);
         QCOMPARE(storedRow(db, key), before);
-        QCOMPARE(context(), contextBefore);
+        QCOMPARE(kit::currentContext(), contextBefore);
         QCOMPARE(host.openScreenNames(), QStringList{"TForm13"});
     }
 
@@ -206,8 +190,8 @@ private slots:
         kit::ScriptedMessages messages;
         kit::ScreenHost host;
         const QString key = storeCurrentSurvey(db);
-        const QStringList contextBefore = context();
-        TForm13* form = openForm();
+        const QStringList contextBefore = kit::currentContext();
+        auto* form = kit::open<TForm13>();
         db.exec(QStringLiteral("DELETE FROM SURVEYS WHERE HASH_KEY=?"), {key});
         form->Edit1->setText(QStringLiteral("Νέο θέμα"));
 
@@ -216,7 +200,7 @@ private slots:
 
         QCOMPARE(messages.texts(), QStringList{kSummary});
         QCOMPARE(messages.shown().first().kind, ui::MessageBox::Error);
-        QCOMPARE(context(), contextBefore);
+        QCOMPARE(kit::currentContext(), contextBefore);
         QCOMPARE(db.value(QStringLiteral("SELECT COUNT(*) FROM SURVEYS")).toInt(), 0);
         QCOMPARE(host.openScreenNames(), QStringList{"TForm13"});
     }
@@ -229,7 +213,7 @@ private slots:
         const QString key = storeCurrentSurvey(db);
         db.exec(QStringLiteral("DELETE FROM SURVEYS WHERE HASH_KEY=?"), {key});
 
-        TForm13* form = openForm();
+        auto* form = kit::open<TForm13>();
 
         QCOMPARE(messages.texts(), QStringList{"Παρουσιάστηκε σφάλμα."});
         QVERIFY(form->Edit1->text().isEmpty());

@@ -8,7 +8,6 @@
 #include "store/context.h"
 #include "surveys/create_survey_form.h"
 #include "surveys/surveys_menu.h"
-#include "ui/navigation.h"
 #include "ui/picture_button.h"
 
 #include <QLabel>
@@ -65,34 +64,15 @@ void setContext(const QString& key, const QString& title)
     CurrentState = key.isEmpty() ? QString() : QStringLiteral("1");
 }
 
-QStringList context()
-{
-    return {CurrentTitle, CurrentAuthor, CurrentStartDate, CurrentEndDate,  CurrentIdentity,
-            CurrentNotes, CurrentState,  CurrentUsername,  CurrentPassword, CurrentKey};
-}
-
 qint64 surveyCount(kit::TempDatabase& db)
 {
     return db.value(QStringLiteral("SELECT COUNT(*) FROM SURVEYS")).toLongLong();
-}
-
-int lockOf(kit::TempDatabase& db, const QString& key)
-{
-    return db.value(QStringLiteral("SELECT LOCKSTATE FROM SURVEYS WHERE HASH_KEY=?"), {key}).toInt();
 }
 } // namespace
 
 class TestCreateSurvey : public QObject
 {
     Q_OBJECT
-
-private:
-    TForm7* openForm()
-    {
-        auto* form = new TForm7;
-        ui::showScreen(form);
-        return form;
-    }
 
 private slots:
     void init() { setContext(QString(), QString()); }
@@ -164,7 +144,7 @@ private slots:
         kit::TempDatabase db;
         kit::ScriptedMessages messages;
         kit::ScreenHost host;
-        TForm7* form = openForm();
+        auto* form = kit::open<TForm7>();
         Entries e;
         e.title = title;
         e.author = author;
@@ -192,7 +172,7 @@ private slots:
         kit::TempDatabase db;
         kit::ScriptedMessages messages({ui::MessageBox::Ok, ui::MessageBox::No});
         kit::ScreenHost host;
-        TForm7* form = openForm();
+        auto* form = kit::open<TForm7>();
         Entries e;
         e.title = QStringLiteral("  Δημοσκόπηση  ");
         e.author = QStringLiteral(" Παπαδόπουλος\t");
@@ -220,8 +200,8 @@ private slots:
                                        e.identity,    e.notes,        1,          "ερευνητή",
                                        "κωδικός12",   CurrentKey,     0};
         QCOMPARE(rows.first(), expectedRow);
-        QCOMPARE(context(), (QStringList{"Δημοσκόπηση", "Παπαδόπουλος", "1/3/2026", "31/3/2026", e.identity, e.notes,
-                                         "1", "ερευνητή", "κωδικός12", CurrentKey}));
+        QCOMPARE(kit::currentContext(), (QStringList{"Δημοσκόπηση", "Παπαδόπουλος", "1/3/2026", "31/3/2026", e.identity,
+                                                     e.notes, "1", "ερευνητή", "κωδικός12", CurrentKey}));
 
         // No: back to a menu that offers the new survey's entries.
         auto* menu = host.current<TForm6>();
@@ -236,7 +216,7 @@ private slots:
         kit::TempDatabase db;
         kit::ScriptedMessages messages({ui::MessageBox::Ok, ui::MessageBox::Yes});
         kit::ScreenHost host;
-        TForm7* form = openForm();
+        auto* form = kit::open<TForm7>();
         fill(form, Entries());
 
         form->Button2Click();
@@ -257,8 +237,8 @@ private slots:
         kit::ScreenHost host;
         const QString previous = db.addSurvey(QStringLiteral("Έρευνα γνώμης"), 1, 1);
         setContext(previous, QStringLiteral("Έρευνα γνώμης"));
-        const QStringList before = context();
-        TForm7* form = openForm();
+        const QStringList before = kit::currentContext();
+        auto* form = kit::open<TForm7>();
         Entries e;
         e.title = QStringLiteral(" ΈΡΕΥΝΑ ΓΝΏΜΗΣ ");
         fill(form, e);
@@ -270,8 +250,8 @@ private slots:
                                                "Δώστε άλλη ονομασία στο θέμα."});
         QCOMPARE(messages.shown().first().kind, ui::MessageBox::Error);
         QCOMPARE(surveyCount(db), 1);
-        QCOMPARE(lockOf(db, previous), 1);
-        QCOMPARE(context(), before);
+        QCOMPARE(db.lockOf(previous), 1);
+        QCOMPARE(kit::currentContext(), before);
         QCOMPARE(host.openScreenNames(), QStringList{"TForm7"});
     }
 
@@ -295,16 +275,16 @@ private slots:
         const QString previous = db.addSurvey(QStringLiteral("Προηγούμενη"), 1, 1);
         if (previousIsCurrent)
             setContext(previous, QStringLiteral("Προηγούμενη"));
-        TForm7* form = openForm();
+        auto* form = kit::open<TForm7>();
         fill(form, Entries());
 
         form->Button2Click();
         kit::ScreenHost::settle();
 
         QCOMPARE(messages.texts(), (QStringList{kStored, kDesignNow}));
-        QCOMPARE(lockOf(db, previous), lockAfter);
+        QCOMPARE(db.lockOf(previous), lockAfter);
         QVERIFY(CurrentKey != previous);
-        QCOMPARE(lockOf(db, CurrentKey), 0);
+        QCOMPARE(db.lockOf(CurrentKey), 0);
     }
 
     void failedInsertChangesNothing()
@@ -314,10 +294,10 @@ private slots:
         kit::ScreenHost host;
         const QString previous = db.addSurvey(QStringLiteral("Προηγούμενη"), 1, 1);
         setContext(previous, QStringLiteral("Προηγούμενη"));
-        const QStringList before = context();
+        const QStringList before = kit::currentContext();
         db.exec(QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON SURVEYS "
                                "BEGIN SELECT RAISE(ABORT, 'refused'); END"));
-        TForm7* form = openForm();
+        auto* form = kit::open<TForm7>();
         fill(form, Entries());
 
         form->Button2Click();
@@ -327,8 +307,8 @@ private slots:
         QCOMPARE(surveyCount(db), 1);
         // The release went with the failed insert: the survey that stays
         // current keeps its lock.
-        QCOMPARE(lockOf(db, previous), 1);
-        QCOMPARE(context(), before);
+        QCOMPARE(db.lockOf(previous), 1);
+        QCOMPARE(kit::currentContext(), before);
         QCOMPARE(host.openScreenNames(), QStringList{"TForm7"});
     }
 
@@ -337,7 +317,7 @@ private slots:
         kit::TempDatabase db;
         kit::ScriptedMessages messages;
         kit::ScreenHost host;
-        TForm7* form = openForm();
+        auto* form = kit::open<TForm7>();
         QTest::keyClick(form->Edit1, Qt::Key_Escape);
         kit::ScreenHost::settle();
         QCOMPARE(host.openScreenNames(), QStringList{"TForm6"});

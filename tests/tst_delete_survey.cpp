@@ -7,7 +7,6 @@
 #include "store/globals.h"
 #include "surveys/delete_survey_form.h"
 #include "surveys/select_survey_form.h"
-#include "ui/navigation.h"
 
 #include <QComboBox>
 #include <QFile>
@@ -35,14 +34,6 @@ QStringList storedTitles(kit::TempDatabase& db)
     return titles;
 }
 
-QStringList comboTitles(TForm14* screen)
-{
-    QStringList titles;
-    for (int i = 0; i < screen->ComboBox1->count(); ++i)
-        titles << screen->ComboBox1->itemText(i);
-    return titles;
-}
-
 // The details shown, as one text per control.
 QStringList details(TForm14* screen)
 {
@@ -58,13 +49,6 @@ QString question(const QString& title)
 QString deleted(const QString& title)
 {
     return QStringLiteral("Η έρευνα\r\r\"") + title + QStringLiteral("\"\r\rέχει διαγραφεί.");
-}
-
-TForm14* openDelete()
-{
-    auto* screen = new TForm14;
-    ui::showScreen(screen);
-    return screen;
 }
 
 } // namespace
@@ -104,7 +88,7 @@ private slots:
                                QString::number(count) + QStringLiteral(" Kαταχωρημένες έρευνες")};
         };
 
-        TForm14* screen = openDelete();
+        auto* screen = kit::open<TForm14>();
         QCOMPARE(screen->windowTitle(), QStringLiteral("Διαγραφή έρευνας"));
         QCOMPARE(screen->Button2->text(), QStringLiteral("Διαγρα&φή"));
         QCOMPARE(details(screen), detailsOf("Α", 3));
@@ -115,7 +99,7 @@ private slots:
         screen->Button2->click();
         QCOMPARE(messages.texts(), (QStringList{question("Β"), deleted("Β")}));
         QCOMPARE(storedTitles(db), (QStringList{"Α", "Γ"}));
-        QCOMPARE(comboTitles(screen), (QStringList{"Α", "Γ"}));
+        QCOMPARE(kit::itemTexts(screen->ComboBox1), (QStringList{"Α", "Γ"}));
         QCOMPARE(screen->ComboBox1->currentIndex(), 0);
         QCOMPARE(screen->SurveyCount, 2);
         QCOMPARE(details(screen), detailsOf("Α", 2));
@@ -155,7 +139,7 @@ private slots:
         kit::ScreenHost host;
         CurrentUsername = QStringLiteral("someone else");
         db.addSurvey(QStringLiteral("Έρευνα"));
-        TForm14* screen = openDelete();
+        auto* screen = kit::open<TForm14>();
         screen->Button2->click();
         QCOMPARE(messages.texts(), QStringList{question("Έρευνα")});
         QCOMPARE(storedTitles(db), QStringList{"Έρευνα"});
@@ -171,7 +155,7 @@ private slots:
         CurrentPassword = QStringLiteral("PASSWORD1");
         db.addSurvey(QStringLiteral("Άλλη"));
         db.addSurvey(QStringLiteral("Έρευνα"), 1, 0, QStringLiteral("ιδιοκτήτης"), QStringLiteral("μυστικό1"));
-        TForm14* screen = openDelete();
+        auto* screen = kit::open<TForm14>();
         screen->ComboBox1->setCurrentIndex(1);
         screen->Button2->click();
         QVERIFY(screen->GroupBox2->isVisible());
@@ -194,7 +178,7 @@ private slots:
         QVERIFY(screen->Edit2->text().isEmpty());
         QVERIFY(screen->GroupBox1->isVisible());
         QVERIFY(!screen->GroupBox2->isVisible());
-        QCOMPARE(comboTitles(screen), QStringList{"Άλλη"});
+        QCOMPARE(kit::itemTexts(screen->ComboBox1), QStringList{"Άλλη"});
     }
 
     void currentSurvey_data()
@@ -217,10 +201,7 @@ private slots:
         kit::ScreenHost host;
         const QString key = db.addSurvey(QStringLiteral("Τρέχουσα"), state, 0);
         if (viaSelect) {
-            auto* select = new TForm12;
-            ui::showScreen(select);
-            select->Button2->click();
-            kit::ScreenHost::settle();
+            kit::press(kit::open<TForm12>()->Button2);
         } else {
             CurrentKey = key;
             CurrentState = QStringLiteral("1");
@@ -229,7 +210,7 @@ private slots:
         const QStringList before{CurrentKey, CurrentState, CurrentUsername, CurrentPassword};
 
         ui::MessageBox::setNextAnswer(Answer::Yes);
-        TForm14* screen = openDelete();
+        auto* screen = kit::open<TForm14>();
         screen->Button2->click();
         if (deletable) {
             QCOMPARE(messages.texts(), (QStringList{question("Τρέχουσα"), deleted("Τρέχουσα")}));
@@ -237,7 +218,7 @@ private slots:
         } else {
             QCOMPARE(messages.texts(), (QStringList{question("Τρέχουσα"), LockedSurveyMessage}));
             QCOMPARE(storedTitles(db), QStringList{"Τρέχουσα"});
-            QCOMPARE(comboTitles(screen), QStringList{"Τρέχουσα"});
+            QCOMPARE(kit::itemTexts(screen->ComboBox1), QStringList{"Τρέχουσα"});
         }
         // Deleting never touches the current survey.
         QCOMPARE((QStringList{CurrentKey, CurrentState, CurrentUsername, CurrentPassword}), before);
@@ -252,14 +233,14 @@ private slots:
         db.addQuestion(key, 1, QStringLiteral("Ερώτηση"));
         db.exec(QStringLiteral("CREATE TRIGGER refuse_delete BEFORE DELETE ON SURVEYS "
                                "BEGIN SELECT RAISE(ABORT, 'refused'); END"));
-        TForm14* screen = openDelete();
+        auto* screen = kit::open<TForm14>();
         screen->Button2->click();
         QCOMPARE(messages.texts(),
                  (QStringList{question("Έρευνα"),
                               "Παρουσιάστηκε σφάλμα.\r\rΗ έρευνα\r\r\"Έρευνα\"\r\rδεν έχει διαγραφεί."}));
         QCOMPARE(messages.shown().last().kind, ui::MessageBox::Error);
         QCOMPARE(storedTitles(db), QStringList{"Έρευνα"});
-        QCOMPARE(comboTitles(screen), QStringList{"Έρευνα"});
+        QCOMPARE(kit::itemTexts(screen->ComboBox1), QStringList{"Έρευνα"});
         QCOMPARE(screen->Label10->text(), QStringLiteral("1 Kαταχωρημένες έρευνες"));
     }
 
@@ -269,13 +250,12 @@ private slots:
         kit::ScriptedMessages messages;
         kit::ScreenHost host;
         QVERIFY(QFile::remove(db.path()));
-        TForm14* screen = openDelete();
+        auto* screen = kit::open<TForm14>();
         QCOMPARE(messages.texts(), QStringList{"Παρουσιάστηκε σφάλμα."});
         QVERIFY(!screen->Button2->isEnabled());
 
         QPointer<TForm14> alive(screen);
-        screen->Button1->click();
-        kit::ScreenHost::settle();
+        kit::press(screen->Button1);
         QVERIFY(!alive);
         QCOMPARE(host.openScreenNames(), QStringList{"TForm6"});
     }

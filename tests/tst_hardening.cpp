@@ -49,8 +49,6 @@
 #include <QTest>
 #include <QTimer>
 
-#include <sqlite3.h>
-
 #include <functional>
 #include <unistd.h>
 
@@ -87,16 +85,12 @@ QStringList shownTexts(QWidget* screen)
     QStringList texts;
     for (QLabel* label : screen->findChildren<QLabel*>())
         texts.append(label->text());
-    for (QComboBox* combo : screen->findChildren<QComboBox*>()) {
-        for (int i = 0; i < combo->count(); ++i)
-            texts.append(combo->itemText(i));
-    }
+    for (QComboBox* combo : screen->findChildren<QComboBox*>())
+        texts.append(kit::itemTexts(combo));
     for (QPlainTextEdit* memo : screen->findChildren<QPlainTextEdit*>())
         texts.append(memo->toPlainText());
-    for (QListWidget* list : screen->findChildren<QListWidget*>()) {
-        for (int i = 0; i < list->count(); ++i)
-            texts.append(list->item(i)->text());
-    }
+    for (QListWidget* list : screen->findChildren<QListWidget*>())
+        texts.append(kit::itemTexts(list));
     for (QLineEdit* edit : screen->findChildren<QLineEdit*>())
         texts.append(edit->text());
     for (QAbstractItemView* view : screen->findChildren<QAbstractItemView*>()) {
@@ -110,27 +104,6 @@ QStringList shownTexts(QWidget* screen)
     }
     return texts;
 }
-
-// A second computer holding the write lock of the file until destroyed.
-class HeldFile
-{
-public:
-    explicit HeldFile(const QString& path)
-    {
-        sqlite3_open(path.toUtf8().constData(), &m_db);
-        m_held = sqlite3_exec(m_db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) == SQLITE_OK;
-    }
-    ~HeldFile()
-    {
-        sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
-        sqlite3_close(m_db);
-    }
-    bool held() const { return m_held; }
-
-private:
-    sqlite3* m_db = nullptr;
-    bool m_held = false;
-};
 
 // Standard error of this process, caught into a file while alive.
 class CaughtStandardError
@@ -231,7 +204,6 @@ private slots:
         setContextTo(QStringLiteral("KEY"), payload, QStringLiteral("2"));
         kit::ScriptedMessages messages;
         kit::ScreenHost host;
-        host.window()->show();
 
         QScopedPointer<TForm11> view;
         QWidget* shown = nullptr;
@@ -313,8 +285,7 @@ private slots:
         kit::ScriptedMessages messages({ui::MessageBox::Ok, ui::MessageBox::No});
         kit::ScreenHost host;
         setContextTo(QString(), QString(), QString());
-        auto* create = new TForm7;
-        ui::showScreen(create);
+        auto* create = kit::open<TForm7>();
         const QString emoji = QString::fromUcs4(U"\U0001F9EA");
         const QString overflow = emoji + emoji + emoji;
         kit::typeText(create->Edit1, QString(149, QChar(0x03B8)) + overflow);
@@ -324,8 +295,7 @@ private slots:
         kit::typeText(create->Edit7, QString(29, QLatin1Char('p')) + overflow);
         const QString shownUser = create->Edit5->text();
         const QString shownPassword = create->Edit6->text();
-        create->Button2->click();
-        kit::ScreenHost::settle();
+        kit::press(create->Button2);
         QCOMPARE(messages.texts().value(0), QStringLiteral("Η καταχώρηση έχει πραγματοποιηθεί."));
 
         const QList<QVariantList> rows = db.rows(QStringLiteral(
@@ -341,13 +311,11 @@ private slots:
         ui::MessageBox::clearShown();
         ui::closeScreen(host.currentScreen());
         kit::ScreenHost::settle();
-        auto* select = new TForm12;
-        ui::showScreen(select);
+        auto* select = kit::open<TForm12>();
         select->Button2->click();
         kit::typeText(select->Edit1, shownUser);
         kit::typeText(select->Edit2, shownPassword);
-        select->Button3->click();
-        kit::ScreenHost::settle();
+        kit::press(select->Button3);
         QCOMPARE(messages.texts(), QStringList());
         QCOMPARE(CurrentUsername, QString(29, QLatin1Char('u')) + emoji);
         QCOMPARE(CurrentTitle, QString(149, QChar(0x03B8)) + emoji);
@@ -363,20 +331,16 @@ private slots:
         AdminState = 3;
         const QString emoji = QString::fromUcs4(U"\U0001F511");
         const QString typed = QString(29, QLatin1Char('k')) + emoji + emoji;
-        auto* first = new TForm19;
-        ui::showScreen(first);
+        auto* first = kit::open<TForm19>();
         kit::typeText(first->Edit1, typed);
         kit::typeText(first->Edit2, typed);
-        first->Button2->click();
-        kit::ScreenHost::settle();
+        kit::press(first->Button2);
         QCOMPARE(messages.texts(), QStringList());
         QCOMPARE(host.openScreenNames(), QStringList{"TForm3"});
 
-        auto* check = new TForm18;
-        ui::showScreen(check);
+        auto* check = kit::open<TForm18>();
         kit::typeText(check->Edit1, typed);
-        check->Button2->click();
-        kit::ScreenHost::settle();
+        kit::press(check->Button2);
         QCOMPARE(messages.texts(), QStringList());
         QVERIFY(host.openScreenNames().contains(QStringLiteral("TForm17")));
     }
@@ -429,8 +393,7 @@ private slots:
         kit::ScriptedMessages messages({ui::MessageBox::Ok, ui::MessageBox::No});
         kit::ScreenHost host;
         setContextTo(QString(), QString(), QString());
-        auto* create = new TForm7;
-        ui::showScreen(create);
+        auto* create = kit::open<TForm7>();
         create->Edit1->setText(title);
         create->Edit2->setText(QStringLiteral("Υπεύθυνος"));
         create->Edit5->setText(username);
@@ -458,16 +421,14 @@ private slots:
         setContextTo(QString(), QString(), QString());
         kit::ScriptedMessages messages;
         kit::ScreenHost host;
-        host.window()->show();
-        auto* select = new TForm12;
-        ui::showScreen(select);
+        auto* select = kit::open<TForm12>();
 
         store::setBusyTimeout(400);
         QString statusWhileWaiting;
         bool waitCursor = false;
         CaughtStandardError standardError;
         {
-            HeldFile other(db.path());
+            kit::HeldFile other(db.path());
             QVERIFY(other.held());
             QTimer::singleShot(150, [&] {
                 if (auto* panel = host.window()->findChild<QLabel*>(QStringLiteral("BusyPanel")))
@@ -475,8 +436,7 @@ private slots:
                 waitCursor =
                     QApplication::overrideCursor() && QApplication::overrideCursor()->shape() == Qt::WaitCursor;
             });
-            select->Button2->click();
-            kit::ScreenHost::settle();
+            kit::press(select->Button2);
         }
         const QString logged = standardError.text();
 
@@ -491,8 +451,7 @@ private slots:
 
         // Free again: the same press takes the survey.
         ui::MessageBox::clearShown();
-        select->Button2->click();
-        kit::ScreenHost::settle();
+        kit::press(select->Button2);
         QCOMPARE(messages.texts(), QStringList());
         QCOMPARE(CurrentKey, key);
     }
@@ -503,8 +462,7 @@ private slots:
         setContextTo(QString(), QString(), QString());
         kit::ScriptedMessages messages;
         kit::ScreenHost host;
-        auto* create = new TForm7;
-        ui::showScreen(create);
+        auto* create = kit::open<TForm7>();
         create->Edit1->setText(QStringLiteral("Έρευνα"));
         create->Edit2->setText(QStringLiteral("Υπεύθυνος"));
         create->Edit5->setText(QStringLiteral("username1"));
@@ -512,7 +470,7 @@ private slots:
         create->Edit7->setText(QStringLiteral("password1"));
         store::setBusyTimeout(200);
         {
-            HeldFile other(db.path());
+            kit::HeldFile other(db.path());
             QVERIFY(other.held());
             create->Button2->click();
         }
@@ -572,8 +530,7 @@ private slots:
         setContextTo(key, QStringLiteral("Έρευνα"), QStringLiteral("1"));
         kit::ScriptedMessages messages({ui::MessageBox::Yes});
         kit::ScreenHost host;
-        auto* screen = new TForm14;
-        ui::showScreen(screen);
+        auto* screen = kit::open<TForm14>();
         screen->Button2->click();
         QCOMPARE(messages.shown().size(), 2);
         QCOMPARE(messages.shown().at(1).kind, ui::MessageBox::ConfirmationNotice);
@@ -590,14 +547,11 @@ private slots:
         setContextTo(key, QStringLiteral("Έρευνα"), QStringLiteral("2"));
         kit::ScriptedMessages messages;
         kit::ScreenHost host;
-        host.window()->show();
-        auto* menu = new TForm6;
-        ui::showScreen(menu);
+        auto* menu = kit::open<TForm6>();
         QVERIFY(QTest::qWaitForWindowActive(host.window()));
         menu->Image9->setFocus();
         QTRY_VERIFY(menu->Image9->hasFocus());
-        menu->Image9->click();
-        kit::ScreenHost::settle();
+        kit::press(menu->Image9);
         QCOMPARE(CurrentState, QStringLiteral("1"));
         QVERIFY(menu->Image9->isHidden());
         QVERIFY(!menu->Image1->hasFocus());
@@ -612,8 +566,7 @@ private slots:
         db.addSurvey(QStringLiteral("ΜΜΜΜΜΜΜΜΜΜΜΜ"));
         kit::ScriptedMessages messages;
         kit::ScreenHost host;
-        auto* list = new TForm17;
-        ui::showScreen(list);
+        auto* list = kit::open<TForm17>();
         kit::ScreenHost::settle();
         const QImage image = list->ComboBox1->grab().toImage();
         int blue = 0, black = 0;

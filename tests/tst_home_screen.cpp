@@ -10,7 +10,6 @@
 #include "ui/navigation.h"
 #include "ui/picture_button.h"
 
-#include <QApplication>
 #include <QDesktopServices>
 #include <QDir>
 #include <QLabel>
@@ -19,7 +18,6 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QTimer>
 
 namespace {
 
@@ -69,8 +67,7 @@ private slots:
     {
         kit::TempDatabase db;
         kit::ScreenHost host;
-        auto* home = new TForm3;
-        ui::showScreen(home);
+        auto* home = kit::open<TForm3>();
         QCOMPARE(home->windowTitle(), QStringLiteral("Αρχική"));
         QCOMPARE(home->size(), QSize(536, 290));
         QCOMPARE(home->palette().color(QPalette::Window), QColor(255, 255, 255));
@@ -113,10 +110,8 @@ private slots:
         kit::TempDatabase db;
         kit::ScreenHost host;
         kit::ScriptedMessages scripted;
-        QPointer<TForm3> home = new TForm3;
-        ui::showScreen(home);
-        home->findChild<QAbstractButton*>(button)->click();
-        kit::ScreenHost::settle();
+        QPointer<TForm3> home = kit::open<TForm3>();
+        kit::press(home->findChild<QAbstractButton*>(button));
         QVERIFY(!home);
         QCOMPARE(host.openScreenNames(), QStringList{screen});
         // Leaving by a menu entry is not leaving the program.
@@ -131,8 +126,7 @@ private slots:
         QDir::setCurrent(folder.path());
         kit::ScreenHost host;
         kit::ScriptedMessages scripted;
-        auto* home = new TForm3;
-        ui::showScreen(home);
+        auto* home = kit::open<TForm3>();
         home->Image6->click();
         home->Image5->click();
         QCOMPARE(m_urls.opened,
@@ -149,12 +143,11 @@ private slots:
     {
         kit::TempDatabase db;
         kit::ScreenHost host;
-        auto* home = new TForm3;
-        ui::showScreen(home);
+        auto* home = kit::open<TForm3>();
         QString caption;
         QStringList texts;
-        QTimer::singleShot(0, [&] {
-            auto* about = qobject_cast<TForm62*>(QApplication::activeModalWidget());
+        kit::whenModal([&](QWidget* dialog) {
+            auto* about = qobject_cast<TForm62*>(dialog);
             QVERIFY(about);
             caption = about->windowTitle();
             for (QLabel* label : about->findChildren<QLabel*>())
@@ -180,8 +173,8 @@ private slots:
     {
         bool seen = false;
         TForm62 about;
-        QTimer::singleShot(0, [&] {
-            seen = QApplication::activeModalWidget() == &about;
+        kit::whenModal([&](QWidget* dialog) {
+            seen = dialog == &about;
             QTest::keyClick(&about, Qt::Key_Escape);
         });
         about.exec();
@@ -208,8 +201,7 @@ private slots:
         CurrentKey = key;
         kit::ScreenHost host;
         kit::ScriptedMessages scripted({yes ? ui::MessageBox::Yes : ui::MessageBox::No});
-        QPointer<TForm3> home = new TForm3;
-        ui::showScreen(home);
+        QPointer<TForm3> home = kit::open<TForm3>();
         if (byEsc)
             QTest::keyClick(home->Image2, Qt::Key_Escape);
         else
@@ -218,15 +210,14 @@ private slots:
         QCOMPARE(scripted.texts(), QStringList{kExit});
         QCOMPARE(app::terminationRequested(), yes);
         QCOMPARE(host.openScreenNames(), yes ? QStringList() : QStringList{"TForm3"});
-        QCOMPARE(db.value("SELECT LOCKSTATE FROM SURVEYS WHERE HASH_KEY=?", {key}).toInt(), yes ? 0 : 1);
+        QCOMPARE(db.lockOf(key), yes ? 0 : 1);
     }
 
     void networkInstructions()
     {
         kit::TempDatabase db;
         kit::ScreenHost host;
-        auto* screen = new TForm21;
-        ui::showScreen(screen);
+        auto* screen = kit::open<TForm21>();
         QCOMPARE(screen->windowTitle(), QStringLiteral("Οδηγίες για τη λειτουργία του λογισμικού σε δίκτυο"));
         const QStringList lines{
             "1) Να εγκαταστήσετε το λογισμικό σε όλους τους υπολογιστές του δικτύου.",
@@ -267,8 +258,7 @@ private slots:
         QFETCH(int, key);
         kit::TempDatabase db;
         kit::ScreenHost host;
-        QPointer<TForm21> screen = new TForm21;
-        ui::showScreen(screen);
+        QPointer<TForm21> screen = kit::open<TForm21>();
         if (key)
             QTest::keyClick(screen, Qt::Key(key));
         else

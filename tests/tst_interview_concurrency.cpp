@@ -7,7 +7,6 @@
 
 #include "store/statements.h"
 
-#include <QCoreApplication>
 #include <QFileInfo>
 #include <QProcess>
 #include <QRandomGenerator>
@@ -18,12 +17,6 @@
 
 namespace
 {
-
-QString recorderTool()
-{
-    const QString tool = qEnvironmentVariable("POLVENA_TOOL_interview_recorder");
-    return tool.isEmpty() ? QCoreApplication::applicationDirPath() + QStringLiteral("/interview_recorder") : tool;
-}
 
 // A finalised survey of `questions` questions numbered with gaps, each with
 // between two and five answers whose entered order is not their listed one.
@@ -95,7 +88,8 @@ private slots:
         for (int r = 0; r < kRecorders; ++r) {
             auto process = std::make_unique<QProcess>();
             process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
-            process->start(recorderTool(), {db.path(), key, QString::number(kInterviews), QString::number(100 + r)});
+            process->start(kit::toolPath("interview_recorder"),
+                           {db.path(), key, QString::number(kInterviews), QString::number(100 + r)});
             QVERIFY(process->waitForStarted(10000));
             recorders.push_back(std::move(process));
         }
@@ -137,7 +131,8 @@ private slots:
         for (int round = 0; round < kKills; ++round) {
             QProcess recorder;
             recorder.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-            recorder.start(recorderTool(), {db.path(), key, QStringLiteral("0"), QString::number(round)});
+            recorder.start(kit::toolPath("interview_recorder"),
+                           {db.path(), key, QStringLiteral("0"), QString::number(round)});
             QVERIFY(recorder.waitForStarted(10000));
             while (!recorder.canReadLine())
                 QVERIFY(recorder.waitForReadyRead(10000));

@@ -9,19 +9,15 @@
 #include "store/globals.h"
 #include "surveys/surveys_menu.h"
 #include "ui/failure.h"
-#include "ui/navigation.h"
 #include "ui/picture_button.h"
 
 #include <QApplication>
-#include <QFile>
 #include <QGroupBox>
 #include <QLabel>
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
-
-#include <sqlite3.h>
 
 #include <algorithm>
 
@@ -68,14 +64,6 @@ QMap<QString, qint64> counted(kit::TempDatabase& db)
     return result;
 }
 
-QStringList entries(const QListWidget* list)
-{
-    QStringList texts;
-    for (int i = 0; i < list->count(); ++i)
-        texts.append(list->item(i)->text());
-    return texts;
-}
-
 // A mouse click on an entry, as the interviewer does it.
 void clickEntry(QListWidget* list, int row)
 {
@@ -83,13 +71,6 @@ void clickEntry(QListWidget* list, int row)
     QVERIFY(item);
     list->scrollToItem(item);
     QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, list->visualItemRect(item).center());
-}
-
-TForm20* openForm()
-{
-    auto* form = new TForm20;
-    ui::showScreen(form);
-    return form;
 }
 } // namespace
 
@@ -112,7 +93,7 @@ private slots:
         kit::ScreenHost host;
         makeSurvey(db, kThreeQuestions);
         CurrentTitle = QStringLiteral("<b>Δημοσκόπηση</b>");
-        TForm20* form = openForm();
+        auto* form = kit::open<TForm20>();
 
         QCOMPARE(form->windowTitle(), QStringLiteral("Καταγραφή απαντήσεων από τις συνεντεύξεις"));
         QCOMPARE(form->size(), QSize(877, 320));
@@ -157,11 +138,11 @@ private slots:
         QCOMPARE(QApplication::focusWidget(), form);
 
         // The first question is on display, its first answer chosen.
-        QCOMPARE(entries(form->ListBox1), (QStringList{"Ερώτηση 1 *", "Ερώτηση 2", "Ερώτηση 3"}));
+        QCOMPARE(kit::itemTexts(form->ListBox1), (QStringList{"Ερώτηση 1 *", "Ερώτηση 2", "Ερώτηση 3"}));
         QCOMPARE(form->ListBox1->currentRow(), 0);
         QCOMPARE(form->Memo1->toPlainText(), QStringLiteral("Κείμενο της ερώτησης 1"));
         // Sorted in Greek alphabetical order, without regard to case or accent.
-        QCOMPARE(entries(form->ListBox2), (QStringList{"δεν ξέρω", "Ναι", "Όχι"}));
+        QCOMPARE(kit::itemTexts(form->ListBox2), (QStringList{"δεν ξέρω", "Ναι", "Όχι"}));
         QCOMPARE(form->ListBox2->currentRow(), 0);
         QVERIFY(!form->Button4->isEnabled());
 
@@ -178,7 +159,7 @@ private slots:
         kit::ScriptedMessages messages({ui::MessageBox::Yes});
         kit::ScreenHost host;
         makeSurvey(db, {{4, {QStringLiteral("Ψ"), QStringLiteral("Β"), QStringLiteral("α")}}});
-        TForm20* form = openForm();
+        auto* form = kit::open<TForm20>();
 
         QVERIFY(form->Button4->isEnabled());
         form->Button4->click();
@@ -186,7 +167,7 @@ private slots:
         QCOMPARE(counted(db), (QMap<QString, qint64>{{"4/α", 1}}));
         // A new interview, complete again at once.
         QVERIFY(form->Button4->isEnabled());
-        QCOMPARE(entries(form->ListBox1), QStringList{"Ερώτηση 1 *"});
+        QCOMPARE(kit::itemTexts(form->ListBox1), QStringList{"Ερώτηση 1 *"});
     }
 
     void pagingThroughAllQuestionsCountsFirstAnswers()
@@ -195,16 +176,15 @@ private slots:
         kit::ScriptedMessages messages({ui::MessageBox::Yes});
         kit::ScreenHost host;
         makeSurvey(db, kThreeQuestions);
-        host.window()->show();
         QVERIFY(QTest::qWaitForWindowActive(host.window()));
-        TForm20* form = openForm();
+        auto* form = kit::open<TForm20>();
 
         form->Button2->click();
         QVERIFY(!form->Button4->isEnabled());
         QCOMPARE(form->AnsweredCount, 2);
         form->Button2->click();
         QVERIFY(form->Button4->isEnabled());
-        QCOMPARE(entries(form->ListBox1), (QStringList{"Ερώτηση 1 *", "Ερώτηση 2 *", "Ερώτηση 3 *"}));
+        QCOMPARE(kit::itemTexts(form->ListBox1), (QStringList{"Ερώτηση 1 *", "Ερώτηση 2 *", "Ερώτηση 3 *"}));
 
         QTest::mouseClick(form->Button4, Qt::LeftButton);
         QCOMPARE(messages.texts(), (QStringList{kStoreQuestion, kStored}));
@@ -218,7 +198,7 @@ private slots:
         QCOMPARE(messages.texts().last(), kExit);
 
         // Only the first entry is marked again, its first answer chosen.
-        QCOMPARE(entries(form->ListBox1), (QStringList{"Ερώτηση 1 *", "Ερώτηση 2", "Ερώτηση 3"}));
+        QCOMPARE(kit::itemTexts(form->ListBox1), (QStringList{"Ερώτηση 1 *", "Ερώτηση 2", "Ερώτηση 3"}));
         QCOMPARE(form->ListBox1->currentRow(), 0);
         QCOMPARE(form->CurrentQuestion, 1);
         QCOMPARE(form->ListBox2->currentRow(), 0);
@@ -232,7 +212,7 @@ private slots:
         kit::ScriptedMessages messages;
         kit::ScreenHost host;
         makeSurvey(db, kThreeQuestions);
-        TForm20* form = openForm();
+        auto* form = kit::open<TForm20>();
 
         clickEntry(form->ListBox2, 2);
         form->Button3->click();
@@ -244,13 +224,13 @@ private slots:
 
         clickEntry(form->ListBox1, 2);
         clickEntry(form->ListBox2, 1);
-        const QStringList marks = entries(form->ListBox1);
+        const QStringList marks = kit::itemTexts(form->ListBox1);
         form->Button2->click();
         QCOMPARE(form->CurrentQuestion, 3);
         QCOMPARE(form->ListBox1->currentRow(), 2);
         QCOMPARE(form->ListBox2->currentRow(), 1);
         QCOMPARE(form->InterviewQuestions.at(3).SelectedAnswer, QStringLiteral("Κρήτη"));
-        QCOMPARE(entries(form->ListBox1), marks);
+        QCOMPARE(kit::itemTexts(form->ListBox1), marks);
         QCOMPARE(form->AnsweredCount, 2);
         QVERIFY(messages.texts().isEmpty());
     }
@@ -261,7 +241,7 @@ private slots:
         kit::ScriptedMessages messages({ui::MessageBox::Yes});
         kit::ScreenHost host;
         makeSurvey(db, kThreeQuestions);
-        TForm20* form = openForm();
+        auto* form = kit::open<TForm20>();
 
         clickEntry(form->ListBox2, 1); // Ναι
         clickEntry(form->ListBox1, 1);
@@ -272,7 +252,7 @@ private slots:
         QCOMPARE(form->ListBox2->currentRow(), 1);
         QCOMPARE(form->ListBox2->currentItem()->text(), QStringLiteral("Ναι"));
         QCOMPARE(form->AnsweredCount, 2);
-        QCOMPARE(entries(form->ListBox1), (QStringList{"Ερώτηση 1 *", "Ερώτηση 2 *", "Ερώτηση 3"}));
+        QCOMPARE(kit::itemTexts(form->ListBox1), (QStringList{"Ερώτηση 1 *", "Ερώτηση 2 *", "Ερώτηση 3"}));
 
         // The arrow keys move through the list as clicks do.
         form->ListBox1->setFocus();
@@ -293,9 +273,9 @@ private slots:
         makeSurvey(db, {{5, {QStringLiteral("Πέντε α"), QStringLiteral("Πέντε β")}},
                         {1, {QStringLiteral("Ένα α"), QStringLiteral("Ένα β")}},
                         {2, {QStringLiteral("Δύο α"), QStringLiteral("Δύο β")}}});
-        TForm20* form = openForm();
+        auto* form = kit::open<TForm20>();
 
-        QCOMPARE(entries(form->ListBox1), (QStringList{"Ερώτηση 1 *", "Ερώτηση 2", "Ερώτηση 3"}));
+        QCOMPARE(kit::itemTexts(form->ListBox1), (QStringList{"Ερώτηση 1 *", "Ερώτηση 2", "Ερώτηση 3"}));
         clickEntry(form->ListBox1, 2);
         QCOMPARE(form->Memo1->toPlainText(), QStringLiteral("Κείμενο της ερώτησης 5"));
         QCOMPARE(form->InterviewQuestions.at(3).QuestionOrder, QStringLiteral("5"));
@@ -325,15 +305,14 @@ private slots:
         kit::ScriptedMessages messages({yes ? ui::MessageBox::Yes : ui::MessageBox::No});
         kit::ScreenHost host;
         makeSurvey(db, kThreeQuestions);
-        TForm20* form = openForm();
+        auto* form = kit::open<TForm20>();
         clickEntry(form->ListBox2, 2);
         form->Button2->click();
         form->Button2->click();
         clickEntry(form->ListBox2, 1);
-        const QStringList marks = entries(form->ListBox1);
+        const QStringList marks = kit::itemTexts(form->ListBox1);
 
-        form->findChild<QPushButton*>(button)->click();
-        kit::ScreenHost::settle();
+        kit::press(form->findChild<QPushButton*>(button));
 
         const QString question = button == QLatin1String("Button4")   ? kStoreQuestion
                                  : button == QLatin1String("Button5") ? kNewInterview
@@ -346,12 +325,12 @@ private slots:
         }
         QCOMPARE(host.openScreenNames(), QStringList{"TForm20"});
         if (yes) {
-            QCOMPARE(entries(form->ListBox1), (QStringList{"Ερώτηση 1 *", "Ερώτηση 2", "Ερώτηση 3"}));
+            QCOMPARE(kit::itemTexts(form->ListBox1), (QStringList{"Ερώτηση 1 *", "Ερώτηση 2", "Ερώτηση 3"}));
             QCOMPARE(form->ListBox2->currentRow(), 0);
             QCOMPARE(form->InterviewQuestions.at(3).SelectedAnswer, QString());
             return;
         }
-        QCOMPARE(entries(form->ListBox1), marks);
+        QCOMPARE(kit::itemTexts(form->ListBox1), marks);
         QCOMPARE(form->CurrentQuestion, 3);
         QCOMPARE(form->InterviewQuestions.at(1).SelectedAnswer, QStringLiteral("Όχι"));
         QCOMPARE(form->InterviewQuestions.at(2).SelectedAnswer, QStringLiteral("άλφα"));
@@ -381,7 +360,7 @@ private slots:
         kit::ScriptedMessages messages({ui::MessageBox::Yes});
         kit::ScreenHost host;
         makeSurvey(db, kThreeQuestions);
-        TForm20* form = openForm();
+        auto* form = kit::open<TForm20>();
         form->Button2->click();
         clickEntry(form->ListBox2, 1); // Βήτα
         form->Button2->click();
@@ -393,7 +372,7 @@ private slots:
         // Not even the increments before the one that failed.
         QVERIFY(counted(db).isEmpty());
         // The interview starts again.
-        QCOMPARE(entries(form->ListBox1), (QStringList{"Ερώτηση 1 *", "Ερώτηση 2", "Ερώτηση 3"}));
+        QCOMPARE(kit::itemTexts(form->ListBox1), (QStringList{"Ερώτηση 1 *", "Ερώτηση 2", "Ερώτηση 3"}));
         QCOMPARE(form->InterviewQuestions.at(2).SelectedAnswer, QString());
         QVERIFY(!form->Button4->isEnabled());
         QVERIFY(!QApplication::overrideCursor());
@@ -405,28 +384,27 @@ private slots:
         kit::ScriptedMessages messages({ui::MessageBox::Yes, ui::MessageBox::Yes});
         kit::ScreenHost host;
         makeSurvey(db, kThreeQuestions);
-        TForm20* form = openForm();
+        auto* form = kit::open<TForm20>();
         clickEntry(form->ListBox2, 1); // Ναι
         form->Button2->click();
         form->Button2->click();
         clickEntry(form->ListBox2, 1); // Κρήτη
 
-        // Another computer holds the write lock for longer than the wait.
-        sqlite3* other = nullptr;
-        QCOMPARE(sqlite3_open(QFile::encodeName(db.path()).constData(), &other), SQLITE_OK);
-        QCOMPARE(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
-        store::setBusyTimeout(300);
         QList<int> cursorsWhileWaiting;
-        store::setBusyObserver([&](bool waiting) {
-            if (waiting && QApplication::overrideCursor())
-                cursorsWhileWaiting.append(QApplication::overrideCursor()->shape());
-            else if (waiting)
-                cursorsWhileWaiting.append(-1);
-        });
-        form->Button4->click();
-        ui::installBusyIndicator();
-        sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
-        sqlite3_close(other);
+        {
+            // Another computer holds the write lock for longer than the wait.
+            kit::HeldFile other(db.path());
+            QVERIFY(other.held());
+            store::setBusyTimeout(300);
+            store::setBusyObserver([&](bool waiting) {
+                if (waiting && QApplication::overrideCursor())
+                    cursorsWhileWaiting.append(QApplication::overrideCursor()->shape());
+                else if (waiting)
+                    cursorsWhileWaiting.append(-1);
+            });
+            form->Button4->click();
+            ui::installBusyIndicator();
+        }
 
         QCOMPARE(messages.texts(), (QStringList{kStoreQuestion, ui::busyMessage()}));
         QVERIFY(counted(db).isEmpty());
@@ -435,7 +413,7 @@ private slots:
                             [](int shape) { return shape == Qt::WaitCursor; }));
         QVERIFY(!QApplication::overrideCursor());
         // Everything as it was: the interviewer tries again.
-        QCOMPARE(entries(form->ListBox1), (QStringList{"Ερώτηση 1 *", "Ερώτηση 2 *", "Ερώτηση 3 *"}));
+        QCOMPARE(kit::itemTexts(form->ListBox1), (QStringList{"Ερώτηση 1 *", "Ερώτηση 2 *", "Ερώτηση 3 *"}));
         QCOMPARE(form->CurrentQuestion, 3);
         QVERIFY(form->Button4->isEnabled());
 
@@ -468,7 +446,7 @@ private slots:
         if (fileMissing)
             ConnectionString = store::localConnectionString(db.dir() + QStringLiteral("/gone"),
                                                             QString::fromLatin1(store::kDatabasePassword));
-        TForm20* form = openForm();
+        auto* form = kit::open<TForm20>();
 
         QCOMPARE(messages.texts(), QStringList{kFailed});
         QVERIFY(!form->isLoaded());
@@ -495,8 +473,7 @@ private slots:
             QVERIFY(counted(db).isEmpty());
 
         // Leaving still works.
-        form->Button1->click();
-        kit::ScreenHost::settle();
+        kit::press(form->Button1);
         QCOMPARE(host.openScreenNames(), QStringList{"TForm6"});
     }
 
@@ -506,11 +483,9 @@ private slots:
         kit::ScriptedMessages messages({ui::MessageBox::Yes});
         kit::ScreenHost host;
         makeSurvey(db, kThreeQuestions);
-        auto* menu = new TForm6;
-        ui::showScreen(menu);
+        auto* menu = kit::open<TForm6>();
         QVERIFY(menu->Image8->isVisible());
-        menu->Image8->click();
-        kit::ScreenHost::settle();
+        kit::press(menu->Image8);
         QCOMPARE(host.openScreenNames(), QStringList{"TForm20"});
         auto* form = host.current<TForm20>();
         QVERIFY(form && form->isLoaded());

@@ -60,11 +60,6 @@ class TestMainWindow : public QObject
         window.splash()->hide();
     }
 
-    static int lockStateOf(kit::TempDatabase& db, const QString& key)
-    {
-        return db.value(QStringLiteral("SELECT LOCKSTATE FROM SURVEYS WHERE HASH_KEY=?"), {key}).toInt();
-    }
-
 private slots:
     void initTestCase()
     {
@@ -220,7 +215,7 @@ private slots:
         QCOMPARE(scripted.texts(), QStringList{kExit});
         QVERIFY(window.isVisible());
         QVERIFY(!app::terminationRequested());
-        QCOMPARE(lockStateOf(db, key), 1);
+        QCOMPARE(db.lockOf(key), 1);
     }
 
     void exitAnsweredYes_data()
@@ -252,8 +247,8 @@ private slots:
         QVERIFY(window.close());
         QCOMPARE(scripted.texts(), QStringList{kExit});
         QVERIFY(app::terminationRequested());
-        QCOMPARE(lockStateOf(db, currentKey), released ? 0 : 1);
-        QCOMPARE(lockStateOf(db, other), 1);
+        QCOMPARE(db.lockOf(currentKey), released ? 0 : 1);
+        QCOMPARE(db.lockOf(other), 1);
     }
 
     void exitWithTheDatabaseGoneEndsSilently()

@@ -8,10 +8,8 @@
 #include "ui/translation.h"
 
 #include <QAbstractButton>
-#include <QApplication>
 #include <QComboBox>
 #include <QDialogButtonBox>
-#include <QElapsedTimer>
 #include <QFileDialog>
 #include <QGroupBox>
 #include <QHeaderView>
@@ -33,7 +31,6 @@
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QTimer>
 #include <QTranslator>
 #include <QTreeView>
 
@@ -102,8 +99,7 @@ QStringList textsOf(QWidget* root)
         for (int i = 0; i < t->count(); ++i)
             texts << t->tabText(i);
     for (QComboBox* c : root->findChildren<QComboBox*>())
-        for (int i = 0; i < c->count(); ++i)
-            texts << c->itemText(i);
+        texts << kit::itemTexts(c);
     for (QLineEdit* e : root->findChildren<QLineEdit*>())
         texts << e->toolTip() << e->placeholderText();
     for (QAction* a : root->findChildren<QAction*>())
@@ -166,16 +162,6 @@ QStringList actionTexts(const QMenu* menu)
             texts << a->text().section(QLatin1Char('\t'), 0, 0);
     }
     return texts;
-}
-
-void settleFor(int ms)
-{
-    QElapsedTimer t;
-    t.start();
-    while (t.elapsed() < ms) {
-        QCoreApplication::processEvents();
-        QTest::qWait(10);
-    }
 }
 
 } // namespace
@@ -334,7 +320,7 @@ private slots:
         auto* tree = dialog.findChild<QTreeView*>(QStringLiteral("treeView"));
         QVERIFY(tree);
         QTRY_VERIFY(tree->model()->rowCount(tree->rootIndex()) > 0);
-        settleFor(200);
+        QTest::qWait(200);
 
         QStringList texts = textsOf(&dialog);
         if (auto* sidebar = dialog.findChild<QListView*>(QStringLiteral("sidebar"))) {
@@ -354,7 +340,7 @@ private slots:
         // Saving and choosing a folder use the other texts of the same dialog.
         dialog.setAcceptMode(QFileDialog::AcceptSave);
         dialog.setFileMode(QFileDialog::Directory);
-        settleFor(100);
+        QTest::qWait(100);
         QCOMPARE(englishLeft(textsOf(&dialog)).join(QLatin1Char('\n')), QString());
         QCOMPARE(takeMisses().join(QLatin1Char('\n')), QString());
     }
@@ -376,8 +362,8 @@ private slots:
 
         // The printer's properties open as a modal dialog of their own.
         QStringList propertiesTexts;
-        QTimer::singleShot(0, this, [&propertiesTexts] {
-            if (auto* modal = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
+        kit::whenModal([&propertiesTexts](QWidget* dialog) {
+            if (auto* modal = qobject_cast<QDialog*>(dialog)) {
                 propertiesTexts = textsOf(modal);
                 modal->reject();
             }

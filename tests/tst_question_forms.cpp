@@ -41,14 +41,6 @@ QString duplicate(const QString& text)
     return QStringLiteral("Η προτεινόμενη απάντηση \r\r\"") + text + QStringLiteral("\"\r\r είναι καταχωρημένη.");
 }
 
-QStringList listed(const QuestionForm* form)
-{
-    QStringList texts;
-    for (int i = 0; i < form->ListBox1->count(); ++i)
-        texts.append(form->ListBox1->item(i)->text());
-    return texts;
-}
-
 QStringList sorted(QStringList texts)
 {
     texts.sort();
@@ -119,16 +111,9 @@ class TestQuestionForms : public QObject
     Q_OBJECT
 
 private:
-    template <class T> T* open()
-    {
-        auto* form = new T;
-        ui::showScreen(form);
-        return form;
-    }
-
     TForm9* storedNewQuestion(const QString& number = QStringLiteral("1"))
     {
-        auto* form = open<TForm9>();
+        auto* form = kit::open<TForm9>();
         form->Edit1->setText(number);
         form->Memo1->setPlainText(QStringLiteral("Ερώτηση;"));
         form->Button2->click();
@@ -235,7 +220,7 @@ private slots:
         // The same number in another survey never counts.
         const QString other = db.addSurvey(QStringLiteral("Άλλη"));
         db.addQuestion(other, 4, QStringLiteral("Άλλη;"));
-        auto* form = open<TForm9>();
+        auto* form = kit::open<TForm9>();
         form->Edit1->setText(typed);
         form->Memo1->setPlainText(QStringLiteral("Νέα;"));
 
@@ -260,7 +245,7 @@ private slots:
         kit::ScriptedMessages shown;
         kit::ScreenHost host;
         CurrentKey = db.addSurvey(QStringLiteral("Έρευνα"));
-        auto* form = open<TForm9>();
+        auto* form = kit::open<TForm9>();
         const QString text = QStringLiteral("  Πρώτη γραμμή\n\n\tδεύτερη <b>γραμμή</b>  \n");
         form->Edit1->setText(QStringLiteral("7"));
         form->Memo1->setPlainText(text);
@@ -308,7 +293,7 @@ private slots:
         addAnswer(form, QStringLiteral(" \u00a0 "));
         QCOMPARE(shown.texts(), (QStringList{kBlankAnswer, kNotStored}));
 
-        QCOMPARE(listed(form), (QStringList{"Ναι", "ναι", "<i>Ίσως</i>"}));
+        QCOMPARE(kit::itemTexts(form->ListBox1), (QStringList{"Ναι", "ναι", "<i>Ίσως</i>"}));
         QCOMPARE(storedAnswers(db, CurrentKey, 2), sorted({"<i>Ίσως</i>", "Ναι", "ναι"}));
         QCOMPARE(form->GroupBox3->title(), QStringLiteral("Καταχωρήθηκαν 3 απαντήσεις"));
         QCOMPARE(db.value(QStringLiteral("SELECT SUM(COUNT_SELECTIONS) FROM POSSIBLE_ANSWERS")).toInt(), 0);
@@ -335,7 +320,7 @@ private slots:
             for (int a = 1; a <= 99; ++a)
                 db.addAnswer(CurrentKey, 5, QStringLiteral("Α%1").arg(a));
             SelectedQuestionOrder = QStringLiteral("5");
-            form = open<TForm15>();
+            form = kit::open<TForm15>();
         } else {
             form = storedNewQuestion(QStringLiteral("5"));
             for (int a = 1; a <= 99; ++a)
@@ -348,7 +333,7 @@ private slots:
 
         QCOMPARE(shown.texts(), (QStringList{kTooManyAnswers, kNotStored}));
         QCOMPARE(storedAnswers(db, CurrentKey, 5).size(), 100);
-        QVERIFY(!listed(form).contains(QStringLiteral("Εκατοστή πρώτη")));
+        QVERIFY(!kit::itemTexts(form->ListBox1).contains(QStringLiteral("Εκατοστή πρώτη")));
         QCOMPARE(form->Edit2->text(), QStringLiteral("Εκατοστή πρώτη"));
     }
 
@@ -366,7 +351,7 @@ private slots:
         changeSelected(form, QStringLiteral("  Μάλλον ναι  "));
 
         QVERIFY(shown.texts().isEmpty());
-        QCOMPARE(listed(form), (QStringList{"Όχι", "Δεν ξέρω", "Μάλλον ναι"}));
+        QCOMPARE(kit::itemTexts(form->ListBox1), (QStringList{"Όχι", "Δεν ξέρω", "Μάλλον ναι"}));
         QCOMPARE(storedAnswers(db, CurrentKey, 3), sorted({"Δεν ξέρω", "Μάλλον ναι", "Όχι"}));
         QCOMPARE(selectedEntries(form), 0);
         QCOMPARE(form->GroupBox3->title(), QStringLiteral("Καταχωρήθηκαν 3 απαντήσεις"));
@@ -422,7 +407,7 @@ private slots:
         changeSelected(form, typed, how);
 
         QCOMPARE(shown.texts(), messages);
-        QCOMPARE(listed(form), (QStringList{"Ναι", "Όχι"}));
+        QCOMPARE(kit::itemTexts(form->ListBox1), (QStringList{"Ναι", "Όχι"}));
         QCOMPARE(storedAnswers(db, CurrentKey, 1), sorted({"Ναι", "Όχι"}));
     }
 
@@ -439,10 +424,10 @@ private slots:
 
         form->Button5->click(); // No
         QCOMPARE(shown.texts(), QStringList{"H προτεινόμενη απάντηση\r\r\"Όχι\" να διαγραφεί;"});
-        QCOMPARE(listed(form), (QStringList{"Ναι", "Όχι"}));
+        QCOMPARE(kit::itemTexts(form->ListBox1), (QStringList{"Ναι", "Όχι"}));
 
         form->Button5->click(); // Yes
-        QCOMPARE(listed(form), QStringList{"Ναι"});
+        QCOMPARE(kit::itemTexts(form->ListBox1), QStringList{"Ναι"});
         QCOMPARE(storedAnswers(db, CurrentKey, 1), QStringList{"Ναι"});
         QCOMPARE(form->ListBox1->currentRow(), 0);
 
@@ -508,15 +493,14 @@ private slots:
             db.addQuestion(CurrentKey, n, QStringLiteral(" Ερώτηση %1\n").arg(n));
         db.addAnswer(CurrentKey, 3, QStringLiteral("Ναι"));
         db.addAnswer(CurrentKey, 3, QStringLiteral("Όχι"));
-        auto* editor = open<TForm8>();
-        editor->changeButtons[2]->click();
-        kit::ScreenHost::settle();
+        auto* editor = kit::open<TForm8>();
+        kit::press(editor->changeButtons[2]);
 
         auto* form = host.current<TForm15>();
         QVERIFY(form);
         QCOMPARE(form->Edit1->text(), QStringLiteral("3"));
         QCOMPARE(form->Memo1->toPlainText(), QStringLiteral(" Ερώτηση 3\n"));
-        QCOMPARE(sorted(listed(form)), sorted({"Ναι", "Όχι"}));
+        QCOMPARE(sorted(kit::itemTexts(form->ListBox1)), sorted({"Ναι", "Όχι"}));
         QCOMPARE(form->GroupBox3->title(), QStringLiteral("Καταχωρήθηκαν 2 απαντήσεις"));
         QCOMPARE(form->ListBox1->currentRow(), 0);
         QCOMPARE(selectedEntries(form), 1);
@@ -550,7 +534,7 @@ private slots:
             db.addAnswer(CurrentKey, n, QStringLiteral("Όχι"));
         }
         SelectedQuestionOrder = QStringLiteral("3");
-        auto* form = open<TForm15>();
+        auto* form = kit::open<TForm15>();
 
         form->Edit1->setText(QStringLiteral(" 8 "));
         form->Button2->click();
@@ -570,7 +554,7 @@ private slots:
         form->Memo1->setPlainText(QStringLiteral("Αλλαγμένη"));
         form->Button2->click();
         addAnswer(form, QStringLiteral("Ίσως"));
-        form->ListBox1->setCurrentRow(listed(form).indexOf(QStringLiteral("Όχι")));
+        form->ListBox1->setCurrentRow(kit::itemTexts(form->ListBox1).indexOf(QStringLiteral("Όχι")));
         changeSelected(form, QStringLiteral("Καθόλου"));
         QVERIFY(shown.texts().isEmpty());
         QCOMPARE(storedAnswers(db, CurrentKey, 8), sorted({"Ίσως", "Καθόλου", "Ναι"}));
@@ -578,8 +562,7 @@ private slots:
                  (QList<QVariantList>{{1, "Ερώτηση 1"}, {5, "Ερώτηση 5"}, {8, "Αλλαγμένη"}, {9, "Ερώτηση 9"}}));
 
         // Back in the editor, the question stands in its new place.
-        form->Button1->click();
-        kit::ScreenHost::settle();
+        kit::press(form->Button1);
         auto* editor = host.current<TForm8>();
         QVERIFY(editor);
         QStringList numbers;
@@ -610,7 +593,7 @@ private slots:
             db.addAnswer(CurrentKey, n, QStringLiteral("Ναι"));
         }
         SelectedQuestionOrder = QStringLiteral("3");
-        auto* form = open<TForm15>();
+        auto* form = kit::open<TForm15>();
 
         form->Edit1->setText(typed);
         form->Button2Click();
@@ -635,7 +618,7 @@ private slots:
         CurrentKey = db.addSurvey(QStringLiteral("Έρευνα"));
         db.addQuestion(CurrentKey, 1, QStringLiteral("Ερώτηση"));
         SelectedQuestionOrder = QStringLiteral("1");
-        auto* form = open<TForm15>();
+        auto* form = kit::open<TForm15>();
         form->Memo1->setPlainText(QStringLiteral("Δεν αποθηκεύτηκε"));
 
         ui::subWindowOf(form)->close(); // the close box
@@ -675,7 +658,7 @@ private slots:
         QVERIFY(!window->isMinimized());
         QCOMPARE(window->size(), window->minimumSize());
         QCOMPARE(host.openScreenNames(), QStringList{"TForm9"});
-        QCOMPARE(listed(form), QStringList{"Ναι"});
+        QCOMPARE(kit::itemTexts(form->ListBox1), QStringList{"Ναι"});
         QVERIFY(!form->Edit1->isEnabled());
     }
 

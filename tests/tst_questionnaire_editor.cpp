@@ -53,11 +53,8 @@ void addQuestionnaire(kit::TempDatabase& db, const QString& key, int count, int 
 QString rowText(TForm8* editor, int row)
 {
     const auto* grid = editor->grid;
-    QStringList answers;
-    for (int i = 0; i < grid->listBoxes[row]->count(); ++i)
-        answers.append(grid->listBoxes[row]->item(i)->text());
     return grid->numberLabels[row]->text() + QLatin1Char('|') + grid->memos[row]->toPlainText() + QLatin1Char('|') +
-           answers.join(QLatin1Char(','));
+           kit::itemTexts(grid->listBoxes[row]).join(QLatin1Char(','));
 }
 
 QString expectedRow(int n, int answers = 2)
@@ -105,13 +102,6 @@ class TestQuestionnaireEditor : public QObject
     Q_OBJECT
 
 private:
-    TForm8* openEditor()
-    {
-        auto* editor = new TForm8;
-        ui::showScreen(editor);
-        return editor;
-    }
-
     // The rows as shown, and whether each row's two buttons are enabled.
     static void checkRows(TForm8* editor, int first, int count)
     {
@@ -180,7 +170,7 @@ private slots:
         addQuestionnaire(db, CurrentKey, questions);
         // Another survey's questions never show.
         addQuestionnaire(db, db.addSurvey(QStringLiteral("Άλλη")), 3);
-        TForm8* editor = openEditor();
+        auto* editor = kit::open<TForm8>();
 
         QVERIFY(messages.texts().isEmpty());
         QCOMPARE(editor->grid->Label10->text(), QStringLiteral("Καταχωρήθηκαν %1 ερωτήσεις").arg(questions));
@@ -234,7 +224,7 @@ private slots:
         CurrentKey = db.addSurvey(QStringLiteral("Έρευνα"), 1, 1);
         for (const int n : {10, 2, 100, 1})
             db.addQuestion(CurrentKey, n, QStringLiteral("Ερώτηση %1;").arg(n));
-        TForm8* editor = openEditor();
+        auto* editor = kit::open<TForm8>();
 
         QStringList numbers;
         for (int row = 0; row < 6; ++row)
@@ -254,12 +244,11 @@ private slots:
         kit::ScreenHost host;
         CurrentKey = db.addSurvey(QStringLiteral("Έρευνα"), 1, 1);
         addQuestionnaire(db, CurrentKey, 9, 3);
-        TForm8* editor = openEditor();
+        auto* editor = kit::open<TForm8>();
         editor->grid->ScrollBar1->setValue(4);
         QCOMPARE(editor->grid->numberLabels[1]->text(), QStringLiteral("5"));
 
-        editor->deleteButtons[1]->click(); // question 5, in row 2
-        kit::ScreenHost::settle();
+        kit::press(editor->deleteButtons[1]); // question 5, in row 2
 
         QCOMPARE(messages.texts(), QStringList{"Να διαγραφεί η ερώτηση με όλες τις προτεινόμενες απαντήσεις της;"});
         QCOMPARE(db.value(QStringLiteral("SELECT COUNT(*) FROM QUESTIONS WHERE QUESTION_ORDER=5")).toInt(), 0);
@@ -281,7 +270,7 @@ private slots:
         kit::ScreenHost host;
         CurrentKey = db.addSurvey(QStringLiteral("Έρευνα"), 1, 1);
         addQuestionnaire(db, CurrentKey, 1);
-        TForm8* editor = openEditor();
+        auto* editor = kit::open<TForm8>();
 
         editor->deleteButtons[0]->click();
         QCOMPARE(db.value(QStringLiteral("SELECT COUNT(*) FROM QUESTIONS")).toInt(), 1);
@@ -295,7 +284,7 @@ private slots:
         kit::ScreenHost host;
         CurrentKey = db.addSurvey(QStringLiteral("Έρευνα"), 1, 1);
         addQuestionnaire(db, CurrentKey, 2);
-        TForm8* editor = openEditor();
+        auto* editor = kit::open<TForm8>();
 
         db.exec(QStringLiteral("CREATE TRIGGER refuse BEFORE DELETE ON QUESTIONS WHEN OLD.QUESTION_ORDER=2 "
                                "BEGIN SELECT RAISE(ABORT, 'refused'); END"));
@@ -319,7 +308,7 @@ private slots:
         kit::ScreenHost host;
         CurrentKey = db.addSurvey(QStringLiteral("Έρευνα"), 1, 1);
         addQuestionnaire(db, CurrentKey, 3);
-        TForm8* editor = openEditor();
+        auto* editor = kit::open<TForm8>();
         checkRows(editor, 1, 3);
 
         db.exec(QStringLiteral("DROP TABLE POSSIBLE_ANSWERS"));
@@ -338,19 +327,17 @@ private slots:
         kit::ScreenHost host;
         CurrentKey = db.addSurvey(QStringLiteral("Έρευνα"), 1, 1);
         addQuestionnaire(db, CurrentKey, 8);
-        TForm8* editor = openEditor();
+        auto* editor = kit::open<TForm8>();
         editor->grid->ScrollBar1->setValue(3);
 
-        editor->changeButtons[2]->click(); // question 5
-        kit::ScreenHost::settle();
+        kit::press(editor->changeButtons[2]); // question 5
         QCOMPARE(SelectedQuestionOrder, QStringLiteral("5"));
         QCOMPARE(host.openScreenNames(), QStringList{"TForm15"});
         QCOMPARE(host.current<TForm15>()->Edit1->text(), QStringLiteral("5"));
 
         ui::destroyScreen(host.currentScreen());
-        editor = openEditor();
-        editor->Button2->click();
-        kit::ScreenHost::settle();
+        editor = kit::open<TForm8>();
+        kit::press(editor->Button2);
         QCOMPARE(host.openScreenNames(), QStringList{"TForm9"});
         QVERIFY(messages.texts().isEmpty());
     }
@@ -390,10 +377,9 @@ private slots:
         // Two sound questions of another survey do not help this one.
         const QString other = db.addSurvey(QStringLiteral("Άλλη"));
         addQuestionnaire(db, other, 2);
-        TForm8* editor = openEditor();
+        auto* editor = kit::open<TForm8>();
 
-        editor->Button1->click();
-        kit::ScreenHost::settle();
+        kit::press(editor->Button1);
 
         QCOMPARE(messages.texts(), (QStringList{kFinalQuestion, message}));
         QCOMPARE(messages.shown().last().kind, ui::MessageBox::Error);
@@ -422,7 +408,7 @@ private slots:
         db.addAnswer(CurrentKey, 2, QStringLiteral("Τρίτη"));
         for (int a = 3; a <= 100; ++a) // exactly the most an interview can show
             db.addAnswer(CurrentKey, 3, QStringLiteral("Α%1").arg(a));
-        TForm8* editor = openEditor();
+        auto* editor = kit::open<TForm8>();
 
         if (byEsc)
             QTest::keyClick(editor->grid->memos[0], Qt::Key_Escape);
@@ -445,10 +431,9 @@ private slots:
         kit::ScreenHost host;
         CurrentKey = db.addSurvey(QStringLiteral("Έρευνα"), 1, 1);
         addQuestionnaire(db, CurrentKey, 2);
-        TForm8* editor = openEditor();
+        auto* editor = kit::open<TForm8>();
 
-        editor->Button1->click();
-        kit::ScreenHost::settle();
+        kit::press(editor->Button1);
 
         QCOMPARE(messages.texts(), QStringList{kFinalQuestion});
         QCOMPARE(surveyRow(db, CurrentKey), (QVariantList{1, 1}));
@@ -467,10 +452,9 @@ private slots:
         db.exec(QStringLiteral("CREATE TRIGGER refuse BEFORE UPDATE ON SURVEYS "
                                "BEGIN SELECT RAISE(ABORT, 'refused'); END"));
         CurrentState = QStringLiteral("2"); // whatever it was, a failure leaves "1"
-        TForm8* editor = openEditor();
+        auto* editor = kit::open<TForm8>();
 
-        editor->Button1->click();
-        kit::ScreenHost::settle();
+        kit::press(editor->Button1);
 
         // The note came first; the update failed after it.
         QCOMPARE(messages.texts(), (QStringList{kFinalQuestion, kReenableNote, kFailure}));
@@ -485,7 +469,7 @@ private slots:
         kit::ScreenHost host;
         CurrentKey = db.addSurvey(QStringLiteral("Έρευνα"), 1, 1);
         addQuestionnaire(db, CurrentKey, 2);
-        TForm8* editor = openEditor();
+        auto* editor = kit::open<TForm8>();
 
         // Real message boxes, answered as they come; while the note is on
         // screen another computer takes an answer away.
@@ -503,8 +487,7 @@ private slots:
             box->defaultButton()->click();
         });
         answerer.start(10);
-        editor->Button1->click();
-        kit::ScreenHost::settle();
+        kit::press(editor->Button1);
         answerer.stop();
 
         QCOMPARE(seen.size(), 3);
@@ -524,11 +507,10 @@ private slots:
         kit::ScreenHost host;
         CurrentKey = db.addSurvey(QStringLiteral("Έρευνα"), 1, 1);
         addQuestionnaire(db, CurrentKey, 2);
-        TForm8* editor = openEditor();
+        auto* editor = kit::open<TForm8>();
         db.exec(QStringLiteral("DROP TABLE POSSIBLE_ANSWERS"));
 
-        editor->Button1->click();
-        kit::ScreenHost::settle();
+        kit::press(editor->Button1);
 
         QCOMPARE(messages.texts(), (QStringList{kFinalQuestion, kFailure}));
         QCOMPARE(surveyRow(db, CurrentKey), (QVariantList{1, 1}));

@@ -10,7 +10,6 @@
 #include "questionnaire/questionnaire_view.h"
 #include "store/context.h"
 #include "surveys/surveys_menu.h"
-#include "ui/navigation.h"
 #include "ui/picture_button.h"
 #include "ui/widgets.h"
 
@@ -120,12 +119,10 @@ private slots:
         kit::ScreenHost host;
         CurrentKey = db.addSurvey(QStringLiteral("Έρευνα"), 1, 1);
         CurrentState = QStringLiteral("1");
-        ui::showScreen(new TForm6);
+        kit::open<TForm6>();
 
-        host.current<TForm6>()->Image6->click();
-        kit::ScreenHost::settle();
-        host.current<TForm8>()->Button2->click();
-        kit::ScreenHost::settle();
+        kit::press(host.current<TForm6>()->Image6);
+        kit::press(host.current<TForm8>()->Button2);
 
         auto enterQuestion = [&](const QString& number, const QString& text, const QStringList& answers) {
             auto* form = host.current<TForm9>();
@@ -141,32 +138,27 @@ private slots:
         };
         enterQuestion(QStringLiteral("1"), QStringLiteral("Πόσο συχνά;"),
                       {QStringLiteral("Πάντα"), QStringLiteral("Συχνά"), QStringLiteral("Ποτέ")});
-        host.current<TForm9>()->Button6->click();
-        kit::ScreenHost::settle();
+        kit::press(host.current<TForm9>()->Button6);
         enterQuestion(QStringLiteral("2"), QStringLiteral("Συμφωνείτε;"),
                       {QStringLiteral("Ναι"), QStringLiteral("Όχι")});
-        host.current<TForm9>()->Button1->click();
-        kit::ScreenHost::settle();
+        kit::press(host.current<TForm9>()->Button1);
 
         auto* editor = host.current<TForm8>();
         QVERIFY(editor);
         QCOMPARE(editor->grid->Label10->text(), QStringLiteral("Καταχωρήθηκαν 2 ερωτήσεις"));
-        editor->changeButtons[0]->click();
-        kit::ScreenHost::settle();
+        kit::press(editor->changeButtons[0]);
         auto* change = host.current<TForm15>();
         QVERIFY(change);
         change->Edit1->setText(QStringLiteral("3"));
         change->Button2->click();
-        change->Button1->click();
-        kit::ScreenHost::settle();
+        kit::press(change->Button1);
 
         editor = host.current<TForm8>();
         QVERIFY(editor);
         QCOMPARE(editor->grid->numberLabels[0]->text(), QStringLiteral("2"));
         QCOMPARE(editor->grid->numberLabels[1]->text(), QStringLiteral("3"));
         QCOMPARE(editor->grid->listBoxes[1]->count(), 3);
-        editor->Button1->click();
-        kit::ScreenHost::settle();
+        kit::press(editor->Button1);
 
         QCOMPARE(messages.shown().size(), 2); // the final question, then the note
         auto* menu = host.current<TForm6>();

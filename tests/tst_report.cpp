@@ -10,7 +10,6 @@
 #include "store/context.h"
 #include "store/globals.h"
 #include "surveys/survey_key.h"
-#include "ui/navigation.h"
 
 #include <QComboBox>
 #include <QDateTime>
@@ -93,8 +92,7 @@ private:
             if (shipped.isEmpty() || !QFile::copy(shipped, QDir(StartDirectory).filePath(QStringLiteral("REPORT.rav"))))
                 qWarning("The shipped REPORT.rav was not found");
         }
-        auto* form = new TForm55;
-        ui::showScreen(form);
+        auto* form = kit::open<TForm55>();
         kit::ScreenHost::settle();
         return form;
     }

@@ -92,8 +92,7 @@ class TestResults : public QObject
 private:
     TForm55* open()
     {
-        auto* form = new TForm55;
-        ui::showScreen(form);
+        auto* form = kit::open<TForm55>();
         kit::ScreenHost::settle();
         return form;
     }
@@ -150,11 +149,9 @@ private slots:
         Survey survey(db);
         kit::ScriptedMessages messages;
         kit::ScreenHost host;
-        auto* menu = new TForm6;
-        ui::showScreen(menu);
+        auto* menu = kit::open<TForm6>();
         kit::ScreenHost::settle();
-        menu->Image7->click();
-        kit::ScreenHost::settle();
+        kit::press(menu->Image7);
 
         auto* form = host.current<TForm55>();
         QVERIFY(form);

@@ -7,7 +7,6 @@
 #include "store/context.h"
 #include "store/globals.h"
 #include "surveys/select_survey_form.h"
-#include "ui/navigation.h"
 
 #include <QComboBox>
 #include <QFile>
@@ -33,25 +32,6 @@ void setContext(const QString& key, const QString& username, const QString& pass
     CurrentUsername = username;
     CurrentPassword = password;
     CurrentState = state;
-}
-
-QStringList context()
-{
-    return {CurrentTitle, CurrentAuthor, CurrentStartDate, CurrentEndDate,  CurrentIdentity,
-            CurrentNotes, CurrentState,  CurrentUsername,  CurrentPassword, CurrentKey};
-}
-
-qint64 lockOf(kit::TempDatabase& db, const QString& key)
-{
-    return db.value(QStringLiteral("SELECT LOCKSTATE FROM SURVEYS WHERE HASH_KEY=?"), {key}).toLongLong();
-}
-
-TForm12* openSelect(kit::ScreenHost& host)
-{
-    auto* screen = new TForm12;
-    ui::showScreen(screen);
-    Q_UNUSED(host);
-    return screen;
 }
 
 void choose(TForm12* screen, const QString& title)
@@ -90,14 +70,11 @@ private slots:
         db.exec(QStringLiteral("UPDATE SURVEYS SET AUTHOR=?, NOTES=? WHERE HASH_KEY=?"),
                 {QStringLiteral("Β. Βασιλείου"), QStringLiteral("Σημείωση β"), beta});
 
-        TForm12* screen = openSelect(host);
+        auto* screen = kit::open<TForm12>();
         QCOMPARE(screen->windowTitle(), QStringLiteral("Επιλογή έρευνας"));
         QCOMPARE(screen->Label10->text(), QStringLiteral("3 Kαταχωρημένες έρευνες"));
-        QStringList titles;
-        for (int i = 0; i < screen->ComboBox1->count(); ++i)
-            titles << screen->ComboBox1->itemText(i);
         // Greek sorts before Latin and ignores accents and case.
-        QCOMPARE(titles, (QStringList{"Άλφα", "Γάμμα", "beta"}));
+        QCOMPARE(kit::itemTexts(screen->ComboBox1), (QStringList{"Άλφα", "Γάμμα", "beta"}));
         QCOMPARE(screen->ComboBox1->currentIndex(), 0);
         QVERIFY(screen->Button2->isEnabled());
         QCOMPARE(screen->Label5->text(), QStringLiteral(" Α. Αλεξίου ")); // shown as stored
@@ -120,7 +97,7 @@ private slots:
         kit::TempDatabase db;
         kit::ScriptedMessages messages;
         kit::ScreenHost host;
-        TForm12* empty = openSelect(host);
+        auto* empty = kit::open<TForm12>();
         QCOMPARE(empty->Label10->text(), QStringLiteral("0 Kαταχωρημένες έρευνες"));
         QCOMPARE(empty->ComboBox1->count(), 0);
         QVERIFY(!empty->Button2->isEnabled());
@@ -128,7 +105,7 @@ private slots:
 
         // A list that cannot be read leaves nothing to choose.
         QVERIFY(QFile::remove(db.path()));
-        TForm12* failed = openSelect(host);
+        auto* failed = kit::open<TForm12>();
         QCOMPARE(messages.texts(), QStringList{"Παρουσιάστηκε σφάλμα."});
         QCOMPARE(messages.shown().at(0).kind, ui::MessageBox::Error);
         QCOMPARE(failed->ComboBox1->count(), 0);
@@ -146,19 +123,18 @@ private slots:
             db.addSurvey(QStringLiteral("Επόμενη"), 1, 0, QStringLiteral(" username1 "), QStringLiteral("password1  "));
         setContext(previous, kUsername, kPassword, QStringLiteral("1"));
 
-        TForm12* screen = openSelect(host);
+        auto* screen = kit::open<TForm12>();
         QPointer<TForm12> alive(screen);
         choose(screen, QStringLiteral("Επόμενη"));
-        screen->Button2->click();
-        kit::ScreenHost::settle();
+        kit::press(screen->Button2);
 
         QVERIFY(messages.texts().isEmpty());
         QVERIFY(!alive);
         QCOMPARE(host.openScreenNames(), QStringList{"TForm6"});
         QCOMPARE(CurrentKey, chosen);
         QCOMPARE(CurrentUsername, kUsername);
-        QCOMPARE(lockOf(db, chosen), 1);
-        QCOMPARE(lockOf(db, previous), 0);
+        QCOMPARE(db.lockOf(chosen), 1);
+        QCOMPARE(db.lockOf(previous), 0);
     }
 
     void differentCredentialsAreAskedFor()
@@ -170,7 +146,7 @@ private slots:
         // Case matters: the current password differs only in one letter.
         setContext(QStringLiteral("abc"), kUsername, QStringLiteral("Password1"), QStringLiteral("1"));
 
-        TForm12* screen = openSelect(host);
+        auto* screen = kit::open<TForm12>();
         screen->Button2->click();
         QVERIFY(!screen->GroupBox1->isVisible());
         QVERIFY(screen->GroupBox2->isVisible());
@@ -217,20 +193,19 @@ private slots:
         kit::ScreenHost host;
         const QString key = db.addSurvey(QStringLiteral("Έρευνα"));
 
-        TForm12* screen = openSelect(host);
+        auto* screen = kit::open<TForm12>();
         QPointer<TForm12> alive(screen);
         screen->Button2->click();
         kit::typeText(screen->Edit1, username);
         kit::typeText(screen->Edit2, password);
         QCOMPARE(screen->Edit2->echoMode(), QLineEdit::Password);
-        screen->Button3->click();
-        kit::ScreenHost::settle();
+        kit::press(screen->Button3);
 
         if (accepted) {
             QVERIFY(messages.texts().isEmpty());
             QVERIFY(!alive);
             QCOMPARE(CurrentKey, key);
-            QCOMPARE(lockOf(db, key), 1);
+            QCOMPARE(db.lockOf(key), 1);
             return;
         }
         QCOMPARE(messages.texts(), QStringList{"Λανθασμένο Username ή/και Password."});
@@ -239,7 +214,7 @@ private slots:
         QCOMPARE(screen->Edit1->text(), username);
         QCOMPARE(screen->Edit2->text(), password);
         QVERIFY(CurrentKey.isEmpty());
-        QCOMPARE(lockOf(db, key), 0);
+        QCOMPARE(db.lockOf(key), 0);
 
         // The user may try again.
         screen->Edit1->setText(kUsername);
@@ -275,17 +250,17 @@ private slots:
                  chosen});
         setContext(previous, kUsername, kPassword, QStringLiteral("1"));
 
-        TForm12* screen = openSelect(host);
+        auto* screen = kit::open<TForm12>();
         choose(screen, QStringLiteral("Επιλεγμένη "));
-        screen->Button2->click();
-        kit::ScreenHost::settle();
+        kit::press(screen->Button2);
 
         QVERIFY(messages.texts().isEmpty());
-        QCOMPARE(context(), (QStringList{"Επιλεγμένη", "Α. Αλεξίου", "1/2/2026", "28/2/2026", "Ταυτότητα", "Σημειώσεις",
-                                         QString::number(state), kUsername, kPassword, chosen}));
-        QCOMPARE(lockOf(db, chosen), lockAfter);
-        QCOMPARE(lockOf(db, previous), 0);
-        QCOMPARE(lockOf(db, other), 1); // someone else's lock is not touched
+        QCOMPARE(kit::currentContext(),
+                 (QStringList{"Επιλεγμένη", "Α. Αλεξίου", "1/2/2026", "28/2/2026", "Ταυτότητα", "Σημειώσεις",
+                              QString::number(state), kUsername, kPassword, chosen}));
+        QCOMPARE(db.lockOf(chosen), lockAfter);
+        QCOMPARE(db.lockOf(previous), 0);
+        QCOMPARE(db.lockOf(other), 1); // someone else's lock is not touched
         QCOMPARE(host.openScreenNames(), QStringList{"TForm6"});
     }
 
@@ -305,21 +280,20 @@ private slots:
         const QString previous = db.addSurvey(QStringLiteral("Προηγούμενη"), 1, 1);
         const QString chosen = db.addSurvey(QStringLiteral("Επιλεγμένη"), 1, situation == "locked" ? 1 : 0);
         setContext(previous, kUsername, kPassword, QStringLiteral("1"));
-        const QStringList before = context();
+        const QStringList before = kit::currentContext();
 
-        TForm12* screen = openSelect(host);
+        auto* screen = kit::open<TForm12>();
         choose(screen, QStringLiteral("Επιλεγμένη"));
         if (situation == "deleted")
             db.exec(QStringLiteral("DELETE FROM SURVEYS WHERE HASH_KEY=?"), {chosen});
-        screen->Button2->click();
-        kit::ScreenHost::settle();
+        kit::press(screen->Button2);
 
         // A survey deleted elsewhere is not called locked: nobody could unlock it.
         QCOMPARE(messages.texts(),
                  QStringList{situation == "locked" ? LockedSurveyMessage : TForm12::vanishedSurveyMessage()});
         QCOMPARE(messages.shown().at(0).kind, ui::MessageBox::Error);
-        QCOMPARE(context(), before);
-        QCOMPARE(lockOf(db, previous), 1);
+        QCOMPARE(kit::currentContext(), before);
+        QCOMPARE(db.lockOf(previous), 1);
         QCOMPARE(host.openScreenNames(), QStringList{"TForm6"});
     }
 
@@ -331,17 +305,15 @@ private slots:
         const QString key = db.addSurvey(QStringLiteral("Έρευνα"));
         setContext(QString(), kUsername, kPassword, QString());
 
-        openSelect(host)->Button2->click();
-        kit::ScreenHost::settle();
+        kit::press(kit::open<TForm12>()->Button2);
         QCOMPARE(CurrentKey, key);
-        QCOMPARE(lockOf(db, key), 1);
+        QCOMPARE(db.lockOf(key), 1);
 
         // A lock cannot tell its own computer from another.
-        openSelect(host)->Button2->click();
-        kit::ScreenHost::settle();
+        kit::press(kit::open<TForm12>()->Button2);
         QCOMPARE(messages.texts(), QStringList{LockedSurveyMessage});
         QCOMPARE(CurrentKey, key);
-        QCOMPARE(lockOf(db, key), 1);
+        QCOMPARE(db.lockOf(key), 1);
     }
 
     void lockThatCannotBeSetLeavesEverythingAsItWas()
@@ -354,18 +326,17 @@ private slots:
         db.exec(QStringLiteral("CREATE TRIGGER refuse_lock BEFORE UPDATE OF LOCKSTATE ON SURVEYS "
                                "WHEN NEW.LOCKSTATE=1 BEGIN SELECT RAISE(ABORT, 'refused'); END"));
         setContext(previous, kUsername, kPassword, QStringLiteral("1"));
-        const QStringList before = context();
+        const QStringList before = kit::currentContext();
 
-        TForm12* screen = openSelect(host);
+        auto* screen = kit::open<TForm12>();
         choose(screen, QStringLiteral("Επιλεγμένη"));
-        screen->Button2->click();
-        kit::ScreenHost::settle();
+        kit::press(screen->Button2);
 
         // Not taken without its lock, and the release before it is undone.
         QCOMPARE(messages.texts(), QStringList{"Παρουσιάστηκε σφάλμα."});
-        QCOMPARE(context(), before);
-        QCOMPARE(lockOf(db, previous), 1);
-        QCOMPARE(lockOf(db, chosen), 0);
+        QCOMPARE(kit::currentContext(), before);
+        QCOMPARE(db.lockOf(previous), 1);
+        QCOMPARE(db.lockOf(chosen), 0);
         QCOMPARE(host.openScreenNames(), QStringList{"TForm6"});
     }
 
@@ -374,7 +345,7 @@ private slots:
         kit::TempDatabase db;
         kit::ScriptedMessages messages;
         kit::ScreenHost host;
-        TForm12* screen = openSelect(host);
+        auto* screen = kit::open<TForm12>();
         QCOMPARE(screen->size(), QSize(515, 449));
         const QList<QPair<const char*, QString>> captions{
             {"Button1", "Έ&ξοδος"}, {"Button2", "OK"}, {"Button3", "Έλε&γχος"}, {"Button4", "Επιστρο&φή"}};

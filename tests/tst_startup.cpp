@@ -12,7 +12,6 @@
 #include "ui/file_dialog.h"
 #include "ui/navigation.h"
 
-#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
@@ -180,7 +179,6 @@ private slots:
             case Pick::TextFileNamedDataMdb:
                 ui::FileDialog::setNextFileName(other.filePath("data.mdb"));
                 break;
-                break;
             }
         }
         for (TForm4::Choice choice : choices)
@@ -343,8 +341,8 @@ private slots:
         QFETCH(int, networkMode);
         QFETCH(bool, ends);
         QString caption = QStringLiteral("unseen");
-        QTimer::singleShot(0, [&] {
-            auto* dialog = qobject_cast<TForm4*>(QApplication::activeModalWidget());
+        kit::whenModal([&](QWidget* modal) {
+            auto* dialog = qobject_cast<TForm4*>(modal);
             QVERIFY(dialog);
             caption = dialog->windowTitle();
             QCOMPARE(dialog->size(), QSize(403, 156));

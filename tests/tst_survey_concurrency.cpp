@@ -4,7 +4,6 @@
 
 #include "test_kit.h"
 
-#include <QCoreApplication>
 #include <QFileInfo>
 #include <QProcess>
 #include <QTest>
@@ -21,11 +20,8 @@ class Racer
 public:
     explicit Racer(const QString& databasePath)
     {
-        QString tool = qEnvironmentVariable("POLVENA_TOOL_survey_race");
-        if (tool.isEmpty())
-            tool = QCoreApplication::applicationDirPath() + QStringLiteral("/survey_race");
         m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        m_process.start(tool, {databasePath});
+        m_process.start(kit::toolPath("survey_race"), {databasePath});
         m_started = m_process.waitForStarted(10000) && answer() == QLatin1String("ready");
     }
     ~Racer()
@@ -70,11 +66,6 @@ qint64 startSoon()
 // to be scheduled; the other rounds race at full speed.
 QString pauseFor(int round) { return round % 2 ? QStringLiteral("5000") : QStringLiteral("0"); }
 
-qint64 lockOf(kit::TempDatabase& db, const QString& key)
-{
-    return db.value(QStringLiteral("SELECT LOCKSTATE FROM SURVEYS WHERE HASH_KEY=?"), {key}).toLongLong();
-}
-
 bool exists(kit::TempDatabase& db, const QString& key)
 {
     return db.value(QStringLiteral("SELECT COUNT(*) FROM SURVEYS WHERE HASH_KEY=?"), {key}).toLongLong() == 1;
@@ -114,10 +105,10 @@ private slots:
                      qPrintable(QStringLiteral("round %1: %2").arg(round).arg(outcome)));
             const bool aWon = answerA == QLatin1String("taken");
             winsOfA += aWon;
-            QCOMPARE(lockOf(db, contested), 1);
+            QCOMPARE(db.lockOf(contested), 1);
             // The winner let go of its previous survey; the loser still has it.
-            QCOMPARE(lockOf(db, previousA), aWon ? 0 : 1);
-            QCOMPARE(lockOf(db, previousB), aWon ? 1 : 0);
+            QCOMPARE(db.lockOf(previousA), aWon ? 0 : 1);
+            QCOMPARE(db.lockOf(previousB), aWon ? 1 : 0);
         }
         qInfo("A won %d of %d rounds", winsOfA, kRounds);
     }
@@ -149,13 +140,13 @@ private slots:
                 // Deleted first: the selection found no survey and kept its previous one.
                 ++deletions;
                 QVERIFY2(!exists(db, key), qPrintable(QStringLiteral("round %1").arg(round)));
-                QCOMPARE(lockOf(db, previous), 1);
+                QCOMPARE(db.lockOf(previous), 1);
             } else if (outcome == QLatin1String("locked/taken")) {
                 // Selected first: its lock saved the survey from deletion.
                 ++selections;
                 QVERIFY2(exists(db, key), qPrintable(QStringLiteral("round %1").arg(round)));
-                QCOMPARE(lockOf(db, key), 1);
-                QCOMPARE(lockOf(db, previous), 0);
+                QCOMPARE(db.lockOf(key), 1);
+                QCOMPARE(db.lockOf(previous), 0);
             } else {
                 QFAIL(qPrintable(QStringLiteral("round %1: %2").arg(round).arg(outcome)));
             }

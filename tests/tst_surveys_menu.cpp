@@ -6,7 +6,6 @@
 #include "store/context.h"
 #include "store/globals.h"
 #include "surveys/surveys_menu.h"
-#include "ui/navigation.h"
 #include "ui/picture_button.h"
 
 #include <QPointer>
@@ -52,14 +51,6 @@ class TestSurveysMenu : public QObject
 {
     Q_OBJECT
 
-private:
-    TForm6* openMenu()
-    {
-        auto* menu = new TForm6;
-        ui::showScreen(menu);
-        return menu;
-    }
-
 private slots:
     void init()
     {
@@ -103,7 +94,7 @@ private slots:
             ConnectionString = store::localConnectionString(db.dir() + QStringLiteral("/gone"),
                                                             QString::fromLatin1(store::kDatabasePassword));
 
-        TForm6* menu = openMenu();
+        auto* menu = kit::open<TForm6>();
         QCOMPARE(shownEntries(menu), expected);
         QCOMPARE(menu->findChild<QPushButton*>(QStringLiteral("Button1"))->size(), QSize(0, 0));
         QVERIFY(messages.texts().isEmpty());
@@ -132,7 +123,7 @@ private slots:
         kit::ScriptedMessages messages;
         kit::ScreenHost host;
         makeCurrent(db.addSurvey(QStringLiteral("Έρευνα"), 1, 1), QStringLiteral("1"));
-        TForm6* menu = openMenu();
+        auto* menu = kit::open<TForm6>();
         const QStringList before = shownEntries(menu);
 
         if (entry == QLatin1String("Button1")) {
@@ -168,12 +159,11 @@ private slots:
         kit::ScreenHost host;
         const QString key = db.addSurvey(QStringLiteral("Έρευνα"), 2, 0);
         makeCurrent(key, QStringLiteral("2"));
-        TForm6* menu = openMenu();
+        auto* menu = kit::open<TForm6>();
         QCOMPARE(shownEntries(menu).size(), 8);
 
         db.exec(QStringLiteral("DELETE FROM SURVEYS WHERE HASH_KEY=?"), {key});
-        menu->findChild<QAbstractButton*>(entry)->click();
-        kit::ScreenHost::settle();
+        kit::press(menu->findChild<QAbstractButton*>(entry));
 
         QCOMPARE(host.openScreenNames(), QStringList{"TForm6"});
         QCOMPARE(shownEntries(menu), always());
@@ -209,7 +199,7 @@ private slots:
         for (int i = 0; i < counts.size(); ++i)
             db.addAnswer(key, 1, QStringLiteral("Απάντηση %1").arg(i + 1), counts.at(i));
         makeCurrent(key, QStringLiteral("2"));
-        TForm6* menu = openMenu();
+        auto* menu = kit::open<TForm6>();
         const QStringList before = shownEntries(menu);
 
         menu->Image9Click();
@@ -248,7 +238,7 @@ private slots:
         kit::ScreenHost host;
         const QString key = db.addSurvey(QStringLiteral("Έρευνα"), 2, 0);
         makeCurrent(key, QStringLiteral("2"));
-        TForm6* menu = openMenu();
+        auto* menu = kit::open<TForm6>();
         const QStringList before = shownEntries(menu);
         db.exec(breakage);
 

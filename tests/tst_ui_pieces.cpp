@@ -8,7 +8,6 @@
 #include "ui/picture_button.h"
 #include "ui/screen.h"
 
-#include <QApplication>
 #include <QCloseEvent>
 #include <QLineEdit>
 #include <QMdiSubWindow>
@@ -18,7 +17,6 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QTextDocumentFragment>
-#include <QTimer>
 
 namespace {
 // A screen whose close handler the tests can watch.
@@ -71,8 +69,8 @@ private slots:
     {
         QString seenText, seenTitle;
         QStringList buttons;
-        QTimer::singleShot(0, [&] {
-            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        kit::whenModal([&](QWidget* dialog) {
+            auto* box = qobject_cast<QMessageBox*>(dialog);
             QVERIFY(box);
             seenText = QTextDocumentFragment::fromHtml(box->text()).toPlainText();
             seenTitle = box->windowTitle();

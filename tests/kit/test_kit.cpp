@@ -1,5 +1,6 @@
 #include "test_kit.h"
 
+#include "store/context.h"
 #include "store/globals.h"
 #include "store/schema.h"
 #include "surveys/survey_key.h"
@@ -7,11 +8,16 @@
 #include "ui/navigation.h"
 #include "ui/translation.h"
 
+#include <QAbstractButton>
 #include <QApplication>
+#include <QComboBox>
 #include <QCoreApplication>
+#include <QListWidget>
 #include <QMdiSubWindow>
 #include <QTest>
 #include <QTimer>
+
+#include <sqlite3.h>
 
 namespace kit
 {
@@ -98,6 +104,23 @@ void TempDatabase::setAdminPassword(const QString& password)
     exec(QStringLiteral("INSERT INTO PASSWORD (PASSWORD) VALUES (?)"), {password});
 }
 
+int TempDatabase::lockOf(const QString& key)
+{
+    return value(QStringLiteral("SELECT LOCKSTATE FROM SURVEYS WHERE HASH_KEY=?"), {key}).toInt();
+}
+
+HeldFile::HeldFile(const QString& path)
+{
+    m_held = sqlite3_open(path.toUtf8().constData(), &m_db) == SQLITE_OK &&
+             sqlite3_exec(m_db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) == SQLITE_OK;
+}
+
+HeldFile::~HeldFile()
+{
+    sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close(m_db);
+}
+
 ScriptedMessages::ScriptedMessages(const QList<ui::MessageBox::Answer>& answers)
 {
     ui::MessageBox::setScripted(true);
@@ -156,6 +179,42 @@ QStringList ScreenHost::openScreenNames() const
             names.append(sub->widget()->objectName());
     }
     return names;
+}
+
+void press(QAbstractButton* button)
+{
+    button->click();
+    ScreenHost::settle();
+}
+
+QStringList itemTexts(const QComboBox* combo)
+{
+    QStringList texts;
+    for (int i = 0; i < combo->count(); ++i)
+        texts.append(combo->itemText(i));
+    return texts;
+}
+
+QStringList itemTexts(const QListWidget* list)
+{
+    QStringList texts;
+    for (int i = 0; i < list->count(); ++i)
+        texts.append(list->item(i)->text());
+    return texts;
+}
+
+QStringList currentContext()
+{
+    return {CurrentTitle, CurrentAuthor, CurrentStartDate, CurrentEndDate,  CurrentIdentity,
+            CurrentNotes, CurrentState,  CurrentUsername,  CurrentPassword, CurrentKey};
+}
+
+QString toolPath(const char* name)
+{
+    const QString fromBuild = qEnvironmentVariable((QByteArray("POLVENA_TOOL_") + name).constData());
+    if (!fromBuild.isEmpty())
+        return fromBuild;
+    return QCoreApplication::applicationDirPath() + QLatin1Char('/') + QLatin1String(name);
 }
 
 void whenModal(const std::function<void(QWidget*)>& action)

@@ -2,6 +2,7 @@
 
 #include "store/connection.h"
 #include "ui/message_box.h"
+#include "ui/navigation.h"
 
 #include <QMainWindow>
 #include <QStringList>
@@ -10,11 +11,18 @@
 
 #include <functional>
 
-namespace ui {
+class QAbstractButton;
+class QComboBox;
+class QListWidget;
+struct sqlite3;
+
+namespace ui
+{
 class MdiArea;
 }
 
-namespace kit {
+namespace kit
+{
 
 // A fresh, empty data.mdb in its own temporary folder. The run's globals
 // (ConnectionString, StartDirectory, DatabasePassword) point at it.
@@ -39,6 +47,8 @@ public:
     void addQuestion(const QString& key, int number, const QString& text);
     void addAnswer(const QString& key, int number, const QString& text, int count = 0);
     void setAdminPassword(const QString& password);
+    // The survey's LOCKSTATE: 1 while a computer works on it.
+    int lockOf(const QString& key);
 
 private:
     QTemporaryDir m_dir;
@@ -77,6 +87,46 @@ private:
     QMainWindow m_window;
     ui::MdiArea* m_area;
 };
+
+// A second computer holding the write lock of the file (BEGIN IMMEDIATE on
+// a connection of its own) until destroyed.
+class HeldFile
+{
+public:
+    explicit HeldFile(const QString& path);
+    ~HeldFile();
+    HeldFile(const HeldFile&) = delete;
+    HeldFile& operator=(const HeldFile&) = delete;
+    bool held() const { return m_held; }
+
+private:
+    sqlite3* m_db = nullptr;
+    bool m_held = false;
+};
+
+// A new screen shown in the work area, as the program opens its screens.
+template <class T> T* open()
+{
+    auto* screen = new T;
+    ui::showScreen(screen);
+    return screen;
+}
+
+// Clicks a button and lets what the click started run to its end: screens
+// opened, closed and deleted.
+void press(QAbstractButton* button);
+
+// The texts of the entries, in the order shown.
+QStringList itemTexts(const QComboBox* combo);
+QStringList itemTexts(const QListWidget* list);
+
+// The current survey's context, the ten Current* globals, in one list so
+// that a test can tell whether a screen changed any of them.
+QStringList currentContext();
+
+// A program of tests/tools: where the build says (POLVENA_TOOL_<name>), else
+// next to the running test program.
+QString toolPath(const char* name);
 
 // Acts on the next modal dialog once the event loop shows it: for dialogs
 // that a handler runs with exec(). The action must close the dialog.
