@@ -12,31 +12,23 @@
 #include <QCloseEvent>
 #include <QPushButton>
 
-namespace {
-ui::PictureButton* newPicture(QWidget* parent, const QString& objectName, const QString& label, const QColor& colour,
-                              const QRect& geometry)
-{
-    auto* picture = new ui::PictureButton(label, colour, parent);
-    picture->setObjectName(objectName);
-    picture->setGeometry(geometry);
-    return picture;
-}
-} // namespace
-
 TForm22::TForm22(QWidget* parent) : ui::Screen(parent)
 {
     setupScreen(QStringLiteral("TForm22"), tr("Εργασίες Διαχειριστή"), QSize(612, 264), look::kWhite, false);
 
     // Created in reading order, which is also the Tab order.
-    Image3 = newPicture(this, QStringLiteral("Image3"), tr("Στοιχεία ερευνών"), QColor(70, 130, 180),
-                        QRect(16, 16, 282, 84));
-    Image5 = newPicture(this, QStringLiteral("Image5"), tr("Αλλαγή password"), QColor(218, 165, 32),
-                        QRect(314, 16, 282, 84));
-    Image1 = newPicture(this, QStringLiteral("Image1"), tr("Οδηγίες για τη δημιουργία αντιγράφου της βάσης δεδομένων"),
-                        QColor(46, 139, 87), QRect(16, 112, 282, 84));
-    Image4 = newPicture(this, QStringLiteral("Image4"), tr("Οδηγίες για τη λειτουργία του λογισμικού σε δίκτυο"),
-                        QColor(106, 90, 205), QRect(314, 112, 282, 84));
-    Image2 = newPicture(this, QStringLiteral("Image2"), tr("Επιστροφή"), QColor(178, 34, 34), QRect(466, 212, 130, 38));
+    Image3 = ui::newPictureButton(this, QStringLiteral("Image3"), tr("Στοιχεία ερευνών"), QColor(70, 130, 180),
+                                  QRect(16, 16, 282, 84));
+    Image5 = ui::newPictureButton(this, QStringLiteral("Image5"), tr("Αλλαγή password"), QColor(218, 165, 32),
+                                  QRect(314, 16, 282, 84));
+    Image1 = ui::newPictureButton(this, QStringLiteral("Image1"),
+                                  tr("Οδηγίες για τη δημιουργία αντιγράφου της βάσης δεδομένων"), QColor(46, 139, 87),
+                                  QRect(16, 112, 282, 84));
+    Image4 =
+        ui::newPictureButton(this, QStringLiteral("Image4"), tr("Οδηγίες για τη λειτουργία του λογισμικού σε δίκτυο"),
+                             QColor(106, 90, 205), QRect(314, 112, 282, 84));
+    Image2 = ui::newPictureButton(this, QStringLiteral("Image2"), tr("Επιστροφή"), QColor(178, 34, 34),
+                                  QRect(466, 212, 130, 38));
     Button1 = ui::addHiddenCancelButton(this);
 
     connect(Image3, &QAbstractButton::clicked, this, &TForm22::Image3Click);
@@ -68,4 +60,3 @@ void TForm22::Image5Click() { ui::openScreen(this, new TForm16); }
 void TForm22::Button1Click() { ui::closeScreen(this); }
 
 void TForm22::FormClose(QCloseEvent*) { ui::openScreen(this, new TForm3); }
-

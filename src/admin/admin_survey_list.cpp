@@ -19,41 +19,16 @@ namespace
 {
 QLabel* newCaption(QWidget* parent, const QString& objectName, const QString& text, int y)
 {
-    auto* label = new ui::Label(text, parent);
-    label->setObjectName(objectName);
-    label->setGeometry(12, y, 134, 16);
+    QLabel* label = ui::newLabel(parent, objectName, text, QRect(12, y, 134, 16));
     label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     return label;
 }
 
-QPalette bluePalette(QPalette p)
-{
-    p.setColor(QPalette::WindowText, look::kBlueText);
-    p.setColor(QPalette::Text, look::kBlueText);
-    return p;
-}
-
 QLabel* newValue(QWidget* parent, const QString& objectName, int y)
 {
-    auto* label = new ui::Label(parent);
-    label->setObjectName(objectName);
-    label->setGeometry(154, y, 322, 16);
-    label->setPalette(bluePalette(label->palette()));
+    QLabel* label = ui::newLabel(parent, objectName, QString(), QRect(154, y, 322, 16));
+    ui::setTextColour(label, look::kBlueText);
     return label;
-}
-
-QPlainTextEdit* newMemo(QWidget* parent, const QString& objectName, int y)
-{
-    auto* memo = new QPlainTextEdit(parent);
-    memo->setObjectName(objectName);
-    memo->setGeometry(154, y, 322, 92);
-    memo->setReadOnly(true);
-    memo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    // Readable and selectable with the mouse, but Tab passes it by.
-    memo->setFocusPolicy(Qt::ClickFocus);
-    memo->setTabChangesFocus(true);
-    memo->setPalette(bluePalette(memo->palette()));
-    return memo;
 }
 } // namespace
 
@@ -81,18 +56,16 @@ TForm17::TForm17(QWidget* parent) : ui::Screen(parent)
     Label4 = newCaption(GroupBox1, QStringLiteral("Label4"), tr("Ημερ/νία τερματισμού:"), 110);
     Label9 = newValue(GroupBox1, QStringLiteral("Label9"), 110);
     Label7 = newCaption(GroupBox1, QStringLiteral("Label7"), tr("Ταυτότητα:"), 138);
-    Memo1 = newMemo(GroupBox1, QStringLiteral("Memo1"), 136);
+    Memo1 = ui::newValueMemo(GroupBox1, QStringLiteral("Memo1"), QRect(154, 136, 322, 92));
     Label8 = newCaption(GroupBox1, QStringLiteral("Label8"), tr("Σημειώσεις:"), 240);
-    Memo2 = newMemo(GroupBox1, QStringLiteral("Memo2"), 238);
+    Memo2 = ui::newValueMemo(GroupBox1, QStringLiteral("Memo2"), QRect(154, 238, 322, 92));
     Label13 = newCaption(GroupBox1, QStringLiteral("Label13"), tr("Username:"), 342);
     Label11 = newValue(GroupBox1, QStringLiteral("Label11"), 342);
     Label14 = newCaption(GroupBox1, QStringLiteral("Label14"), tr("Password:"), 366);
     Label12 = newValue(GroupBox1, QStringLiteral("Label12"), 366);
 
-    Label10 = new ui::Label(GroupBox1);
-    Label10->setObjectName(QStringLiteral("Label10"));
-    Label10->setGeometry(16, 404, 230, 16);
-    Label10->setPalette(bluePalette(Label10->palette()));
+    Label10 = ui::newLabel(GroupBox1, QStringLiteral("Label10"), QString(), QRect(16, 404, 230, 16));
+    ui::setTextColour(Label10, look::kBlueText);
     Button22 = new QPushButton(tr("Ξεκλεί&δωμα έρευνας"), GroupBox1);
     Button22->setObjectName(QStringLiteral("Button22"));
     Button22->setGeometry(316, 398, 160, 28);

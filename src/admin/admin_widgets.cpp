@@ -27,14 +27,9 @@ QLineEdit* newPasswordEdit(QWidget* parent, const QString& objectName, const QRe
 
 QLabel* newLabel(QWidget* parent, const QString& objectName, const QString& text, const QRect& geometry, bool red)
 {
-    auto* label = new ui::Label(text, parent);
-    label->setObjectName(objectName);
-    label->setGeometry(geometry);
-    if (red) {
-        QPalette p = label->palette();
-        p.setColor(QPalette::WindowText, look::kRed);
-        label->setPalette(p);
-    }
+    QLabel* label = ui::newLabel(parent, objectName, text, geometry);
+    if (red)
+        ui::setTextColour(label, look::kRed);
     return label;
 }
 

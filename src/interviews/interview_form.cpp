@@ -72,9 +72,7 @@ TForm20::TForm20(QWidget* parent) : ui::Screen(parent)
     Label5 = ui::newLabel(this, QStringLiteral("Label5"), QString(), QRect(54, 6, 811, 30));
     Label5->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     Label5->setWordWrap(true);
-    QPalette blue = Label5->palette();
-    blue.setColor(QPalette::WindowText, look::kBlueText);
-    Label5->setPalette(blue);
+    ui::setTextColour(Label5, look::kBlueText);
 
     GroupBox1 = new QGroupBox(this);
     GroupBox1->setObjectName(QStringLiteral("GroupBox1"));

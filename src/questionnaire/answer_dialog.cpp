@@ -71,9 +71,7 @@ TForm10::TForm10(QWidget* parent)
     ui::limitCharacters(Edit1, 150);
     Label4 = ui::newLabel(this, QStringLiteral("Label4"), QStringLiteral("*"),
                           QRect(kOldTextLeft + kOldTextWidth + 6, 47, 10, 16));
-    QPalette red = Label4->palette();
-    red.setColor(QPalette::WindowText, look::kRed);
-    Label4->setPalette(red);
+    ui::setTextColour(Label4, look::kRed);
     Button2 = new QPushButton(tr("Αλλα&γή"), this);
     Button2->setObjectName(QStringLiteral("Button2"));
     Button2->setDefault(true);

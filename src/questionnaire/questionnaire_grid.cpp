@@ -36,9 +36,7 @@ ui::Label* headerLabel(QWidget* screen, const char* name, const QString& text, i
     QFont bold = label->font();
     bold.setBold(true);
     label->setFont(bold);
-    QPalette p = label->palette();
-    p.setColor(QPalette::WindowText, look::kBlueText);
-    label->setPalette(p);
+    ui::setTextColour(label, look::kBlueText);
     return label;
 }
 
@@ -109,9 +107,7 @@ QuestionnaireGrid::QuestionnaireGrid(QWidget* screen, const GridPlaces& places) 
 
     Label10 = ui::newLabel(screen, QStringLiteral("Label10"), QString(),
                            QRect(places.countLabel.x(), places.countLabel.y(), 260, 16));
-    QPalette p = Label10->palette();
-    p.setColor(QPalette::WindowText, look::kBlueText);
-    Label10->setPalette(p);
+    ui::setTextColour(Label10, look::kBlueText);
 }
 
 bool QuestionnaireGrid::LoadQuestionnaire(store::Connection& connection, store::Command& command, store::Query& query)

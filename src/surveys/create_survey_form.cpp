@@ -40,9 +40,7 @@ QLabel* makeLabel(QWidget* box, const QString& name, const QString& text, int le
 QLabel* redMark(QWidget* box, const QString& name, const QString& text, int left, int top, int height)
 {
     QLabel* mark = makeLabel(box, name, text, left, top, height);
-    QPalette p = mark->palette();
-    p.setColor(QPalette::WindowText, look::kRed);
-    mark->setPalette(p);
+    ui::setTextColour(mark, look::kRed);
     return mark;
 }
 } // namespace

@@ -22,38 +22,11 @@
 namespace
 {
 
-QLabel* caption(const QString& name, const QString& text, QWidget* parent, const QRect& geometry)
-{
-    auto* label = new ui::Label(text, parent);
-    label->setObjectName(name);
-    label->setGeometry(geometry);
-    return label;
-}
-
 QLabel* blueValue(const QString& name, QWidget* parent, const QRect& geometry)
 {
-    auto* label = caption(name, QString(), parent, geometry);
-    label->setWordWrap(false);
-    QPalette p = label->palette();
-    p.setColor(QPalette::WindowText, look::kBlueText);
-    label->setPalette(p);
+    QLabel* label = ui::newLabel(parent, name, QString(), geometry);
+    ui::setTextColour(label, look::kBlueText);
     return label;
-}
-
-QPlainTextEdit* blueMemo(const QString& name, QWidget* parent, const QRect& geometry)
-{
-    auto* memo = new QPlainTextEdit(parent);
-    memo->setObjectName(name);
-    memo->setGeometry(geometry);
-    memo->setReadOnly(true);
-    memo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    // Read-only details: Tab goes from choice to button without stopping here.
-    memo->setFocusPolicy(Qt::ClickFocus);
-    memo->setTabChangesFocus(true);
-    QPalette p = memo->palette();
-    p.setColor(QPalette::Text, look::kBlueText);
-    memo->setPalette(p);
-    return memo;
 }
 
 QPushButton* button(const QString& name, const QString& text, QWidget* parent, const QRect& geometry)
@@ -89,21 +62,21 @@ SurveyChoiceScreen::SurveyChoiceScreen(const QString& objectName, const QString&
 
     const int valueX = 152;
     const int valueWidth = 333;
-    Label1 = caption(QStringLiteral("Label1"), tr("Θέμα:"), GroupBox1, QRect(12, 28, 138, 16));
+    Label1 = ui::newLabel(GroupBox1, QStringLiteral("Label1"), tr("Θέμα:"), QRect(12, 28, 138, 16));
     ComboBox1 = new QComboBox(GroupBox1);
     ComboBox1->setObjectName(QStringLiteral("ComboBox1"));
     ComboBox1->setEditable(false);
     ComboBox1->setGeometry(valueX, 24, valueWidth, 23);
-    Label2 = caption(QStringLiteral("Label2"), tr("Υπεύθυνος:"), GroupBox1, QRect(12, 60, 138, 16));
+    Label2 = ui::newLabel(GroupBox1, QStringLiteral("Label2"), tr("Υπεύθυνος:"), QRect(12, 60, 138, 16));
     Label5 = blueValue(QStringLiteral("Label5"), GroupBox1, QRect(valueX, 60, valueWidth, 16));
-    Label3 = caption(QStringLiteral("Label3"), tr("Ημερ/νία έναρξης:"), GroupBox1, QRect(12, 84, 138, 16));
+    Label3 = ui::newLabel(GroupBox1, QStringLiteral("Label3"), tr("Ημερ/νία έναρξης:"), QRect(12, 84, 138, 16));
     Label6 = blueValue(QStringLiteral("Label6"), GroupBox1, QRect(valueX, 84, valueWidth, 16));
-    Label4 = caption(QStringLiteral("Label4"), tr("Ημερ/νία τερματισμού:"), GroupBox1, QRect(12, 108, 138, 16));
+    Label4 = ui::newLabel(GroupBox1, QStringLiteral("Label4"), tr("Ημερ/νία τερματισμού:"), QRect(12, 108, 138, 16));
     Label9 = blueValue(QStringLiteral("Label9"), GroupBox1, QRect(valueX, 108, valueWidth, 16));
-    Label7 = caption(QStringLiteral("Label7"), tr("Ταυτότητα:"), GroupBox1, QRect(12, 136, 138, 16));
-    Memo1 = blueMemo(QStringLiteral("Memo1"), GroupBox1, QRect(valueX, 134, valueWidth, 100));
-    Label8 = caption(QStringLiteral("Label8"), tr("Σημειώσεις:"), GroupBox1, QRect(12, 248, 138, 16));
-    Memo2 = blueMemo(QStringLiteral("Memo2"), GroupBox1, QRect(valueX, 246, valueWidth, 100));
+    Label7 = ui::newLabel(GroupBox1, QStringLiteral("Label7"), tr("Ταυτότητα:"), QRect(12, 136, 138, 16));
+    Memo1 = ui::newValueMemo(GroupBox1, QStringLiteral("Memo1"), QRect(valueX, 134, valueWidth, 100));
+    Label8 = ui::newLabel(GroupBox1, QStringLiteral("Label8"), tr("Σημειώσεις:"), QRect(12, 248, 138, 16));
+    Memo2 = ui::newValueMemo(GroupBox1, QStringLiteral("Memo2"), QRect(valueX, 246, valueWidth, 100));
     Label10 = blueValue(QStringLiteral("Label10"), GroupBox1, QRect(12, 362, 300, 16));
     Button2 = button(QStringLiteral("Button2"), button2Caption, GroupBox1, QRect(395, 357, 90, 25));
     Button2->setEnabled(false);
@@ -112,9 +85,9 @@ SurveyChoiceScreen::SurveyChoiceScreen(const QString& objectName, const QString&
     GroupBox2 = new QGroupBox(tr("Έλεγχος πρόσβασης"), this);
     GroupBox2->setObjectName(QStringLiteral("GroupBox2"));
     GroupBox2->setGeometry(90, 130, 335, 140);
-    Label11 = caption(QStringLiteral("Label11"), tr("Username:"), GroupBox2, QRect(16, 35, 80, 16));
+    Label11 = ui::newLabel(GroupBox2, QStringLiteral("Label11"), tr("Username:"), QRect(16, 35, 80, 16));
     Edit1 = entry(QStringLiteral("Edit1"), GroupBox2, QRect(100, 32, 215, 22));
-    Label12 = caption(QStringLiteral("Label12"), tr("Password:"), GroupBox2, QRect(16, 67, 80, 16));
+    Label12 = ui::newLabel(GroupBox2, QStringLiteral("Label12"), tr("Password:"), QRect(16, 67, 80, 16));
     Edit2 = entry(QStringLiteral("Edit2"), GroupBox2, QRect(100, 64, 215, 22));
     ui::maskPassword(Edit2);
     Button3 = button(QStringLiteral("Button3"), tr("Έλε&γχος"), GroupBox2, QRect(100, 100, 100, 25));

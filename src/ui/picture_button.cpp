@@ -82,4 +82,13 @@ void PictureButton::leaveEvent(QEvent* event)
     QAbstractButton::leaveEvent(event);
 }
 
+PictureButton* newPictureButton(QWidget* parent, const QString& objectName, const QString& label, const QColor& colour,
+                                const QRect& geometry)
+{
+    auto* button = new PictureButton(label, colour, parent);
+    button->setObjectName(objectName);
+    button->setGeometry(geometry);
+    return button;
+}
+
 } // namespace ui

@@ -28,4 +28,8 @@ private:
     bool m_hovered = false;
 };
 
+// A picture-button with its object name and geometry.
+PictureButton* newPictureButton(QWidget* parent, const QString& objectName, const QString& label, const QColor& colour,
+                                const QRect& geometry);
+
 } // namespace ui

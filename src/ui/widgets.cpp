@@ -1,8 +1,10 @@
 #include "ui/widgets.h"
 
 #include "store/text.h"
+#include "ui/look.h"
 
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPointer>
 
 namespace ui
@@ -24,6 +26,27 @@ Label* newLabel(QWidget* parent, const QString& objectName, const QString& text,
     label->setObjectName(objectName);
     label->setGeometry(geometry);
     return label;
+}
+
+void setTextColour(QWidget* widget, const QColor& colour)
+{
+    QPalette p = widget->palette();
+    p.setColor(QPalette::WindowText, colour);
+    p.setColor(QPalette::Text, colour);
+    widget->setPalette(p);
+}
+
+QPlainTextEdit* newValueMemo(QWidget* parent, const QString& objectName, const QRect& geometry)
+{
+    auto* memo = new QPlainTextEdit(parent);
+    memo->setObjectName(objectName);
+    memo->setGeometry(geometry);
+    memo->setReadOnly(true);
+    memo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    memo->setFocusPolicy(Qt::ClickFocus);
+    memo->setTabChangesFocus(true);
+    setTextColour(memo, look::kBlueText);
+    return memo;
 }
 
 namespace

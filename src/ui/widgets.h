@@ -21,6 +21,15 @@ public:
 // A plain-text label with its object name and geometry.
 Label* newLabel(QWidget* parent, const QString& objectName, const QString& text, const QRect& geometry);
 
+// Sets the colour a widget draws its text in (labels and text boxes alike):
+// blue for values read from the file, red for the required-field marks.
+void setTextColour(QWidget* widget, const QColor& colour);
+
+// A read-only box for a stored multi-line value (identity, notes): blue
+// text, its scroll bar always there, readable and selectable with the mouse
+// but passed by the Tab key.
+QPlainTextEdit* newValueMemo(QWidget* parent, const QString& objectName, const QRect& geometry);
+
 // Limits a one-line entry to a number of characters as a person counts them
 // (an emoji is one), never keeping half of one, and drops control characters
 // (tab, escape, delete...) typed or pasted into it. Replaces setMaxLength,
