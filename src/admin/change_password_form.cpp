@@ -75,20 +75,22 @@ void TForm16::Button2Click()
         return;
     }
 
+    const QString notChanged = tr("Παρουσιάστηκε σφάλμα.\rΗ αλλαγή του Password δεν έχει πραγματοποιηθεί.");
     int changed = 0;
     try {
         store::Operation operation(ADOConnection1);
         changed = admin::changeAdminPassword(operation, ADOCommand1, password);
     } catch (const store::DbError& error) {
-        ui::logFailure(QStringLiteral("change administrator password"), error);
-        changed = 0;
+        ui::reportFailure(this, QStringLiteral("change administrator password"), error, notChanged);
+        ui::closeScreen(this);
+        return;
     }
     // A table emptied since the read changes no row: nothing was stored, so
     // this must not be reported as done.
     if (changed > 0)
         ui::MessageBox::information(this, tr("Η αλλαγή του Password έχει πραγματοποιηθεί."));
     else
-        ui::MessageBox::error(this, tr("Παρουσιάστηκε σφάλμα.\rΗ αλλαγή του Password δεν έχει πραγματοποιηθεί."));
+        ui::MessageBox::error(this, notChanged);
     ui::closeScreen(this);
 }
 

@@ -1,16 +1,22 @@
 #include "app/exit_confirmation.h"
 
+#include "app/termination.h"
 #include "store/connection.h"
 #include "store/context.h"
 #include "store/statements.h"
 #include "ui/failure.h"
 #include "ui/message_box.h"
 
+#include <QCloseEvent>
 #include <QCoreApplication>
 
 namespace app
 {
 
+namespace
+{
+// Frees the current survey's lock, if a survey is current. Leaving goes on
+// whatever happens; the administrator can clear a lock left behind.
 void releaseCurrentSurveyLock(store::Connection& connection, store::Command& command)
 {
     if (!store::hasCurrentSurvey())
@@ -20,17 +26,20 @@ void releaseCurrentSurveyLock(store::Connection& connection, store::Command& com
         // The key as stored, not trimmed: it is the row's own value.
         operation.execute(command, QString::fromUtf8(sql::ReleaseSurveyLock), {CurrentKey});
     } catch (const store::DbError& error) {
-        // Leaving goes on; the administrator can clear a lock left behind.
         ui::logFailure(QStringLiteral("release survey lock on exit"), error);
     }
 }
+} // namespace
 
-bool confirmExit(QWidget* parent, store::Connection& connection, store::Command& command)
+void closeProgram(QWidget* parent, QCloseEvent* event, store::Connection& connection, store::Command& command)
 {
-    if (!ui::MessageBox::confirm(parent, QCoreApplication::translate("ExitConfirmation", "Έξοδος;")))
-        return false;
+    if (!ui::MessageBox::confirm(parent, QCoreApplication::translate("ExitConfirmation", "Έξοδος;"))) {
+        event->ignore();
+        return;
+    }
     releaseCurrentSurveyLock(connection, command);
-    return true;
+    event->accept();
+    terminateApplication();
 }
 
 } // namespace app

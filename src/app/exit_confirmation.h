@@ -1,23 +1,21 @@
 #pragma once
 
+class QCloseEvent;
 class QWidget;
 
-namespace store {
+namespace store
+{
 class Connection;
 class Command;
 } // namespace store
 
-namespace app {
+namespace app
+{
 
 // Leaving the program from the main window or the home screen: asks
-// "Έξοδος;" and, on Yes, frees the current survey's lock so that other
-// computers can take the survey. Returns true when the user answered Yes;
-// the caller then lets its window close and ends the program.
-bool confirmExit(QWidget* parent, store::Connection& connection, store::Command& command);
-
-// Frees the current survey's lock, if a survey is current. Failures are
-// swallowed: the program is ending and there is no one left to tell; the
-// administrator can clear a lock that stays behind.
-void releaseCurrentSurveyLock(store::Connection& connection, store::Command& command);
+// "Έξοδος;"; on Yes frees the current survey's lock, so that other computers
+// can take the survey, lets the window close and ends the program; on No
+// keeps the window open.
+void closeProgram(QWidget* parent, QCloseEvent* event, store::Connection& connection, store::Command& command);
 
 } // namespace app

@@ -3,7 +3,6 @@
 #include "admin/admin_menu.h"
 #include "app/about_box.h"
 #include "app/exit_confirmation.h"
-#include "app/termination.h"
 #include "store/globals.h"
 #include "surveys/surveys_menu.h"
 #include "ui/look.h"
@@ -28,10 +27,8 @@ TForm3::TForm3(QWidget* parent) : ui::Screen(parent)
     QFont buttonFont = ui::screenFont();
     buttonFont.setPointSize(10);
     const auto makeButton = [&](const char* name, const QString& label, const QColor& colour, const QRect& at) {
-        auto* button = new ui::PictureButton(label, colour, this);
-        button->setObjectName(QLatin1String(name));
+        ui::PictureButton* button = ui::newPictureButton(this, QLatin1String(name), label, colour, at);
         button->setFont(buttonFont);
-        button->setGeometry(at);
         return button;
     };
     // Two columns of three; the tab order runs down the left column first.
@@ -93,12 +90,4 @@ QUrl TForm3::helpPage() { return QUrl::fromLocalFile(QDir::current().absoluteFil
 
 QUrl TForm3::webPage() { return QUrl(QStringLiteral("https://") + QLatin1String(kWebAddress)); }
 
-void TForm3::FormClose(QCloseEvent* event)
-{
-    if (!app::confirmExit(this, ADOConnection1, ADOCommand1)) {
-        event->ignore();
-        return;
-    }
-    event->accept();
-    app::terminateApplication();
-}
+void TForm3::FormClose(QCloseEvent* event) { app::closeProgram(this, event, ADOConnection1, ADOCommand1); }

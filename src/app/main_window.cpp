@@ -217,15 +217,7 @@ void TForm1::Timer1Timer()
     Panel[0]->setText(clockText(source ? source() : QDateTime::currentDateTime()));
 }
 
-void TForm1::FormClose(QCloseEvent* event)
-{
-    if (!app::confirmExit(this, ADOConnection1, ADOCommand1)) {
-        event->ignore();
-        return;
-    }
-    event->accept();
-    app::terminateApplication();
-}
+void TForm1::FormClose(QCloseEvent* event) { app::closeProgram(this, event, ADOConnection1, ADOCommand1); }
 
 void TForm1::CheckScreenResolution()
 {

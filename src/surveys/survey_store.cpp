@@ -1,8 +1,9 @@
 #include "surveys/survey_store.h"
 
 #include "store/statements.h"
+#include "store/text.h"
 
-#include <memory>
+#include <functional>
 
 namespace store
 {
@@ -38,66 +39,54 @@ void keep(DbError* failure, const DbError& error)
         *failure = error;
 }
 
+// The decision both taking and deleting make: the lock check and the write
+// in one transaction. A check that cannot be made counts as locked; a write
+// that fails leaves everything as it was.
+template <class Outcome>
+Outcome decide(Connection& connection, Command& command, const QString& key, DbError* failure, Outcome done,
+               const std::function<void(Operation&)>& write)
+{
+    bool checked = false;
+    try {
+        Operation operation(connection);
+        switch (beginOnFreeSurvey(operation, command, key)) {
+        case Check::Vanished:
+            return Outcome::Vanished;
+        case Check::Locked:
+            return Outcome::Locked;
+        case Check::Free:
+            break;
+        }
+        checked = true;
+        write(operation);
+        operation.commit();
+    } catch (const DbError& error) {
+        keep(failure, error);
+        if (error.isBusy())
+            return Outcome::Busy;
+        return checked ? Outcome::Failed : Outcome::Locked;
+    }
+    return done;
+}
+
 } // namespace
 
 TakeOutcome takeSurvey(Connection& connection, Command& command, const QString& chosenKey, const QString& previousKey,
                        DbError* failure)
 {
-    std::unique_ptr<Operation> operation;
-    try {
-        operation = std::make_unique<Operation>(connection);
-        switch (beginOnFreeSurvey(*operation, command, chosenKey)) {
-        case Check::Vanished:
-            return TakeOutcome::Vanished;
-        case Check::Locked:
-            return TakeOutcome::Locked;
-        case Check::Free:
-            break;
-        }
-    } catch (const DbError& error) {
-        keep(failure, error);
-        return error.isBusy() ? TakeOutcome::Busy : TakeOutcome::Locked;
-    }
-    try {
-        if (!previousKey.trimmed().isEmpty())
-            operation->execute(command, QString::fromUtf8(sql::ReleaseSurveyLock), {previousKey});
+    return decide(connection, command, chosenKey, failure, TakeOutcome::Taken, [&](Operation& operation) {
+        if (!trimBlanks(previousKey).isEmpty())
+            operation.execute(command, QString::fromUtf8(sql::ReleaseSurveyLock), {previousKey});
         // Changes no row for a finalised questionnaire, which nobody edits.
-        operation->execute(command, QString::fromUtf8(sql::LockEditableSurvey), {chosenKey});
-        operation->commit();
-    } catch (const DbError& error) {
-        // The operation's end rolls back: the previous lock stays and the
-        // chosen survey stays free.
-        keep(failure, error);
-        return error.isBusy() ? TakeOutcome::Busy : TakeOutcome::Failed;
-    }
-    return TakeOutcome::Taken;
+        operation.execute(command, QString::fromUtf8(sql::LockEditableSurvey), {chosenKey});
+    });
 }
 
 DeleteOutcome deleteFreeSurvey(Connection& connection, Command& command, const QString& key, DbError* failure)
 {
-    std::unique_ptr<Operation> operation;
-    try {
-        operation = std::make_unique<Operation>(connection);
-        switch (beginOnFreeSurvey(*operation, command, key)) {
-        case Check::Vanished:
-            return DeleteOutcome::Vanished;
-        case Check::Locked:
-            return DeleteOutcome::Locked;
-        case Check::Free:
-            break;
-        }
-    } catch (const DbError& error) {
-        keep(failure, error);
-        return error.isBusy() ? DeleteOutcome::Busy : DeleteOutcome::Locked;
-    }
-    try {
-        operation->execute(command, QString::fromUtf8(sql::DeleteSurvey), {key});
-        operation->commit();
-    } catch (const DbError& error) {
-        keep(failure, error);
-        return error.isBusy() ? DeleteOutcome::Busy : DeleteOutcome::Failed;
-    }
-    return DeleteOutcome::Deleted;
+    return decide(connection, command, key, failure, DeleteOutcome::Deleted, [&](Operation& operation) {
+        operation.execute(command, QString::fromUtf8(sql::DeleteSurvey), {key});
+    });
 }
 
 void setLockDecisionPause(std::function<void()> pause) { lockDecisionPause() = std::move(pause); }

@@ -34,10 +34,7 @@ const QColor kReturnColour(205, 92, 92);
 ui::PictureButton* entry(QWidget* parent, const char* name, const QString& label, const QColor& colour,
                          const QRect& place)
 {
-    auto* button = new ui::PictureButton(label, colour, parent);
-    button->setObjectName(QString::fromLatin1(name));
-    button->setGeometry(place);
-    return button;
+    return ui::newPictureButton(parent, QString::fromLatin1(name), label, colour, place);
 }
 } // namespace
 
@@ -94,8 +91,7 @@ void TForm6::FormShow()
 {
     ShowEntriesForKey();
     ShowEntriesForState();
-    CheckCurrentSurvey();
-    if (CurrentKey.isEmpty() || SurveyFound == 0)
+    if (!currentSurveyStillThere())
         HideSurveyEntries();
 }
 
@@ -119,6 +115,15 @@ void TForm6::CheckCurrentSurvey()
         ui::logFailure(QStringLiteral("check current survey"), error);
         SurveyFound = 0;
     }
+}
+
+bool TForm6::currentSurveyStillThere()
+{
+    // Without a current survey there is nothing to look for in the file.
+    if (CurrentKey.isEmpty())
+        return false;
+    CheckCurrentSurvey();
+    return SurveyFound != 0;
 }
 
 void TForm6::keepFocusOnEntries(QWidget* focusedBefore)
@@ -195,8 +200,7 @@ void TForm6::HideSurveyEntries()
 
 void TForm6::openGuarded(const std::function<QWidget*()>& makeScreen)
 {
-    CheckCurrentSurvey();
-    if (CurrentKey.isEmpty() || SurveyFound == 0) {
+    if (!currentSurveyStillThere()) {
         // Deleted elsewhere since the menu was shown: nothing to open.
         HideSurveyEntries();
         return;
@@ -234,8 +238,7 @@ void TForm6::Image7Click()
 
 void TForm6::Image9Click()
 {
-    CheckCurrentSurvey();
-    if (CurrentKey.isEmpty() || SurveyFound == 0) {
+    if (!currentSurveyStillThere()) {
         HideSurveyEntries();
         return;
     }

@@ -64,6 +64,8 @@ private:
     void showEntriesForKey();
     void showEntriesForState();
     void keepFocusOnEntries(QWidget* focusedBefore);
+    // Whether there is a current survey and the file still holds it.
+    bool currentSurveyStillThere();
     // The guard of the entries that need the current survey: opens the
     // screen makeScreen gives (none while that screen does not exist yet)
     // when the survey is still there, hides the survey entries otherwise.
