@@ -265,6 +265,25 @@ private slots:
         QVERIFY(!form->Edit1->isEnabled());
     }
 
+    // Storing the question disables its button while it has the focus: the
+    // keyboard goes on to the first answer's entry, not to "Νέα ερώ&τηση",
+    // where the next key would throw the screen away.
+    void afterStoringTheQuestionTheKeyboardIsOnTheAnswerEntry()
+    {
+        kit::TempDatabase db;
+        kit::ScriptedMessages shown;
+        kit::ScreenHost host;
+        CurrentKey = db.addSurvey(QStringLiteral("Έρευνα"));
+        auto* form = kit::open<TForm9>();
+        form->Edit1->setText(QStringLiteral("1"));
+        form->Memo1->setPlainText(QStringLiteral("Ερώτηση;"));
+        form->Button2->setFocus();
+        QTRY_VERIFY(form->Button2->hasFocus());
+        form->Button2->click();
+        QVERIFY(!form->Button2->isEnabled());
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(form->Edit2));
+    }
+
     void addingAnswers()
     {
         kit::TempDatabase db;

@@ -24,11 +24,8 @@ namespace
 ui::Label* label(QWidget* parent, const char* name, const QString& text, int left, int top, int width, bool red = false)
 {
     ui::Label* l = ui::newLabel(parent, QString::fromLatin1(name), text, QRect(left, top, width, 16));
-    if (red) {
-        QPalette p = l->palette();
-        p.setColor(QPalette::WindowText, look::kRed);
-        l->setPalette(p);
-    }
+    if (red)
+        ui::setTextColour(l, look::kRed);
     return l;
 }
 
@@ -129,9 +126,12 @@ void QuestionForm::UpdateStoreButton()
 
 void QuestionForm::OpenAnswerEntry()
 {
-    Button2->setEnabled(false);
+    // The answer entry opens before the store button closes: the keyboard,
+    // leaving the disabled button, then lands on the entry for the first
+    // answer rather than further down on "Νέα ερώ&τηση".
     Edit2->setEnabled(true);
     Button3->setEnabled(true);
+    Button2->setEnabled(false);
 }
 
 int QuestionForm::selectedRow() const
