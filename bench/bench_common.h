@@ -41,18 +41,24 @@ inline double medianMillis(int rounds, const std::function<void()>& work)
     return median(samples);
 }
 
-// Makes an empty data.mdb in dir and points ConnectionString at it; false
+// Makes an empty database at path and points ConnectionString at it; false
 // (with a line on standard error) when it cannot.
+inline bool makeDatabaseAt(const QString& path)
+{
+    QString error;
+    if (!store::createDatabase(path, &error)) {
+        std::fprintf(stderr, "cannot create %s: %s\n", qPrintable(path), qPrintable(error));
+        return false;
+    }
+    ConnectionString = store::networkConnectionString(path, QString::fromLatin1(store::kDatabasePassword));
+    return true;
+}
+
+// The same for a data.mdb in dir, whose path it gives back.
 inline bool makeDatabase(const QTemporaryDir& dir, QString* path)
 {
     *path = dir.filePath(QStringLiteral("data.mdb"));
-    QString error;
-    if (!store::createDatabase(*path, &error)) {
-        std::fprintf(stderr, "cannot create %s: %s\n", qPrintable(*path), qPrintable(error));
-        return false;
-    }
-    ConnectionString = store::networkConnectionString(*path, QString::fromLatin1(store::kDatabasePassword));
-    return true;
+    return makeDatabaseAt(*path);
 }
 
 } // namespace bench

@@ -56,10 +56,8 @@ void fail(const QString& text)
 // A finalised survey of `questions` questions; returns its key.
 QString makeSurvey(const QString& path, int questions)
 {
-    QString error;
-    if (!store::createDatabase(path, &error))
-        fail(error);
-    ConnectionString = store::networkConnectionString(path, QString::fromLatin1(store::kDatabasePassword));
+    if (!bench::makeDatabaseAt(path))
+        std::exit(1);
     const QString key = NewSurveyKey();
     store::Connection connection;
     store::Command command(connection);
@@ -131,30 +129,14 @@ Bound bound(const QString& key, const QVector<store::InterviewSelection>& select
     return b;
 }
 
-// The increments one after another, each its own transaction. The
-// statement is prepared once, which only makes this variant faster.
-void plainAutocommit(const QByteArray& file, QCollator* collator, const Bound& b)
+// The increments through plain sqlite3 calls: each its own autocommitted
+// transaction, or all in one that takes the write lock first. The statement
+// is prepared once, which only makes the autocommit variant faster.
+void plainIncrements(const QByteArray& file, QCollator* collator, const Bound& b, bool oneTransaction)
 {
     sqlite3* db = openPlain(file, collator);
-    sqlite3_stmt* statement = nullptr;
-    sqlite3_prepare_v2(db, sql::CountSelection, -1, &statement, nullptr);
-    for (const auto& [answer, number] : b.increments) {
-        sqlite3_bind_text(statement, 1, b.key.constData(), int(b.key.size()), SQLITE_STATIC);
-        sqlite3_bind_text(statement, 2, answer.constData(), int(answer.size()), SQLITE_STATIC);
-        sqlite3_bind_text(statement, 3, number.constData(), int(number.size()), SQLITE_STATIC);
-        if (sqlite3_step(statement) != SQLITE_DONE || sqlite3_changes(db) != 1)
-            fail(QStringLiteral("autocommit increment failed: %1").arg(QString::fromUtf8(sqlite3_errmsg(db))));
-        sqlite3_reset(statement);
-    }
-    sqlite3_finalize(statement);
-    sqlite3_close(db);
-}
-
-// The same increments in one transaction that takes the write lock first.
-void plainTransaction(const QByteArray& file, QCollator* collator, const Bound& b)
-{
-    sqlite3* db = openPlain(file, collator);
-    sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+    if (oneTransaction)
+        sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
     sqlite3_stmt* statement = nullptr;
     sqlite3_prepare_v2(db, sql::CountSelection, -1, &statement, nullptr);
     for (const auto& [answer, number] : b.increments) {
@@ -166,7 +148,7 @@ void plainTransaction(const QByteArray& file, QCollator* collator, const Bound& 
         sqlite3_reset(statement);
     }
     sqlite3_finalize(statement);
-    if (sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK)
+    if (oneTransaction && sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK)
         fail(QStringLiteral("commit failed"));
     sqlite3_close(db);
 }
@@ -200,8 +182,8 @@ int singleInterview(int rounds)
         // Interleaved, so that a slow moment of the machine falls on all three.
         for (int r = -2; r < rounds; ++r) {
             const double a = micros([&] { store::storeInterview(connection, command, key, selections); });
-            const double b = micros([&] { plainAutocommit(file, &collator, plain); });
-            const double c = micros([&] { plainTransaction(file, &collator, plain); });
+            const double b = micros([&] { plainIncrements(file, &collator, plain, false); });
+            const double c = micros([&] { plainIncrements(file, &collator, plain, true); });
             if (r >= 0) { // the first two warm the caches
                 ours.push_back(a);
                 autocommit.push_back(b);

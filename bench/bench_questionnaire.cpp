@@ -6,12 +6,9 @@
 #include "questionnaire/questionnaire_editor.h"
 #include "questionnaire/questionnaire_store.h"
 #include "store/context.h"
-#include "store/globals.h"
-#include "store/schema.h"
 #include "surveys/survey_key.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QScrollBar>
 #include <QTemporaryDir>
@@ -22,8 +19,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <functional>
-#include <vector>
 
 namespace
 {

@@ -14,17 +14,12 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
 
 #include "bench_common.h"
 
-#include <algorithm>
 #include <cstdio>
-#include <functional>
-#include <vector>
 
 namespace
 {
@@ -44,13 +39,10 @@ int main(int argc, char* argv[])
     qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
     QApplication app(argc, argv);
     QTemporaryDir dir;
-    QString error;
-    if (!dir.isValid() || !store::createDatabase(dir.filePath(QStringLiteral("data.mdb")), &error)) {
-        std::fprintf(stderr, "cannot make the database: %s\n", qPrintable(error));
+    QString path;
+    if (!bench::makeDatabase(dir, &path))
         return 1;
-    }
     StartDirectory = dir.path();
-    ConnectionString = store::localConnectionString(StartDirectory, QString::fromLatin1(store::kDatabasePassword));
     QFile::copy(QStringLiteral(POLVENA_SOURCE_DIR "/resources/install/REPORT.rav"),
                 dir.filePath(QStringLiteral("REPORT.rav")));
 
