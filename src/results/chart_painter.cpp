@@ -66,6 +66,13 @@ struct Fonts {
     double markHeight() const { return qCeil(metrics.height()) + 2 * kMarkPadY; }
     double markWidth(const QString& text) const { return qCeil(metrics.horizontalAdvance(text)) + 2 * kMarkPadX; }
     double lineHeight() const { return qMax<double>(qCeil(metrics.height()), kSwatch) + 3; }
+    double widestMark(const QStringList& texts) const
+    {
+        double widest = 0;
+        for (const QString& text : texts)
+            widest = qMax(widest, markWidth(text));
+        return widest;
+    }
 };
 
 struct LegendPlan {
@@ -204,9 +211,7 @@ bool placeBarMarks(Layout& layout, const QVector<Point>& points, const QVector<Q
                    const QVector<QRectF>& reach, const QRectF& room, const Fonts& fonts)
 {
     const double height = fonts.markHeight();
-    double widest = 0;
-    for (const QString& text : std::as_const(layout.percents))
-        widest = qMax(widest, fonts.markWidth(text));
+    const double widest = fonts.widestMark(layout.percents);
     // Marks may cover a neighbouring bar, as they are drawn over the bars,
     // but never one another. Among many bars, though, that turns into
     // clutter: there a mark needs free room, in line with its bar's end.
@@ -280,13 +285,10 @@ void layOutBars(Layout& layout, const QVector<Point>& points, const QRectF& room
     for (const Point& p : points)
         highest = qMax(highest, shown(p.value));
 
-    double widestMark = 0;
-    for (const QString& text : std::as_const(layout.percents))
-        widestMark = qMax(widestMark, fonts.markWidth(text));
+    const double widestMark = fonts.widestMark(layout.percents);
 
     QVector<QPointF> anchors;
     QVector<QRectF> reach;
-    layout.bars.clear();
     if (layout.kind == VerticalBar) {
         const double top = depth + kArrowLength + fonts.markHeight() + kMarkSpacing;
         const QRectF area(plot.left(), plot.top() + top, plot.width() - depth, plot.height() - top);
@@ -338,9 +340,7 @@ void layOutPie(Layout& layout, const QVector<Point>& points, const QRectF& room,
     const int n = points.size();
     const QRectF plot = layout.plot;
     const double markHeight = fonts.markHeight();
-    double widest = 0;
-    for (const QString& text : std::as_const(layout.percents))
-        widest = qMax(widest, fonts.markWidth(text));
+    const double widest = fonts.widestMark(layout.percents);
     const double side = kArrowLength + widest + 6;
     const double vertical = kArrowLength + markHeight + 4;
 
@@ -470,11 +470,8 @@ void layOutPie(Layout& layout, const QVector<Point>& points, const QRectF& room,
     layout.percentInLegend = !all;
 }
 
-QColor lighter(const QColor& colour, int factor) { return colour.lighter(factor); }
-
 void drawBars(QPainter& painter, const Layout& layout)
 {
-    const double d = layout.depth.x();
     const QPointF back = layout.depth;
     if (layout.bars.isEmpty())
         return;
@@ -541,11 +538,10 @@ void drawBars(QPainter& painter, const Layout& layout)
             painter.setBrush(colour);
             painter.drawRect(bar);
         }
-        painter.setBrush(lighter(colour, 135));
+        painter.setBrush(colour.lighter(135));
         painter.drawPolygon(top);
         painter.setBrush(colour.darker(130));
         painter.drawPolygon(side);
-        Q_UNUSED(d);
     }
 }
 
