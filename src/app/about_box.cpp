@@ -57,14 +57,9 @@ QPixmap TForm62::badge(int size)
     return pixmap;
 }
 
-TForm62::TForm62(QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
-                          Qt::MSWindowsFixedSizeDialogHint)
+TForm62::TForm62(QWidget* parent) : QDialog(parent, ui::kDialogFlags)
 {
-    setObjectName(QStringLiteral("TForm62"));
-    setWindowTitle(tr("About Polvena"));
-    setFont(ui::screenFont());
-    setFixedSize(360, 232);
+    ui::setupWindow(this, QStringLiteral("TForm62"), tr("About Polvena"), QSize(360, 232));
 
     Image1 = new QPushButton(this);
     Image1->setObjectName(QStringLiteral("Image1"));

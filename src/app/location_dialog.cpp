@@ -28,13 +28,7 @@ Script& script()
 TForm4::TForm4(QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::MSWindowsFixedSizeDialogHint)
 {
-    setObjectName(QStringLiteral("TForm4"));
-    setFont(ui::screenFont());
-    setFixedSize(403, 156);
-    setAutoFillBackground(true);
-    QPalette p = palette();
-    p.setColor(QPalette::Window, look::kSkyBlue);
-    setPalette(p);
+    ui::setupWindow(this, QStringLiteral("TForm4"), QString(), QSize(403, 156), look::kSkyBlue);
 
     Label1 = new ui::Label(tr("Το λογισμικό θα λειτουργήσει μόνο στον παρόντα υπολογιστή ή σε δίκτυο;"), this);
     Label1->setObjectName(QStringLiteral("Label1"));

@@ -38,18 +38,10 @@ int lineCount(const QString& text, const QFont& font, int width)
 }
 } // namespace
 
-TForm10::TForm10(QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
-                          Qt::MSWindowsFixedSizeDialogHint)
+TForm10::TForm10(QWidget* parent) : QDialog(parent, ui::kDialogFlags)
 {
-    setObjectName(QStringLiteral("TForm10"));
-    setWindowTitle(tr("Αλλαγή προτεινόμενης απάντησης"));
-    setFont(ui::screenFont());
-    setFixedSize(kDialogWidth, 147);
-    setAutoFillBackground(true);
-    QPalette p = palette();
-    p.setColor(QPalette::Window, look::kSkyBlue);
-    setPalette(p);
+    ui::setupWindow(this, QStringLiteral("TForm10"), tr("Αλλαγή προτεινόμενης απάντησης"), QSize(kDialogWidth, 147),
+                    look::kSkyBlue);
 
     Label1 = ui::newLabel(this, QStringLiteral("Label1"), tr("Από:"), QRect(12, 15, 32, 16));
     Label2 = new QPlainTextEdit(this);

@@ -6,18 +6,10 @@
 #include <QPushButton>
 #include <QShowEvent>
 
-TForm11::TForm11(QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
-                          Qt::MSWindowsFixedSizeDialogHint)
+TForm11::TForm11(QWidget* parent) : QDialog(parent, ui::kDialogFlags)
 {
-    setObjectName(QStringLiteral("TForm11"));
-    setWindowTitle(tr("Ερωτήσεις που καταχωρήθηκαν"));
-    setFont(ui::screenFont());
-    setFixedSize(741, 695);
-    setAutoFillBackground(true);
-    QPalette p = palette();
-    p.setColor(QPalette::Window, look::kSkyBlue);
-    setPalette(p);
+    ui::setupWindow(this, QStringLiteral("TForm11"), tr("Ερωτήσεις που καταχωρήθηκαν"), QSize(741, 695),
+                    look::kSkyBlue);
 
     // As designed, the scroll bar runs over 1 to 100 until a questionnaire
     // with questions sets its range.

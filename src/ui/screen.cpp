@@ -38,16 +38,25 @@ void Screen::showEvent(QShowEvent* event)
 
 void Screen::closeEvent(QCloseEvent* event) { FormClose(event); }
 
+void setupWindow(QWidget* window, const QString& objectName, const QString& caption, const QSize& clientSize,
+                 const QColor& background)
+{
+    window->setObjectName(objectName);
+    window->setWindowTitle(caption);
+    window->setFont(screenFont());
+    window->setFixedSize(clientSize);
+    if (background.isValid()) {
+        window->setAutoFillBackground(true);
+        QPalette p = window->palette();
+        p.setColor(QPalette::Window, background);
+        window->setPalette(p);
+    }
+}
+
 void Screen::setupScreen(const QString& objectName, const QString& caption, const QSize& clientSize,
                          const QColor& background, bool withCloseBox)
 {
-    setObjectName(objectName);
-    setWindowTitle(caption);
-    setFixedSize(clientSize);
-    setAutoFillBackground(true);
-    QPalette p = palette();
-    p.setColor(QPalette::Window, background);
-    setPalette(p);
+    setupWindow(this, objectName, caption, clientSize, background);
     Qt::WindowFlags flags = windowFlags() | Qt::CustomizeWindowHint | Qt::WindowTitleHint;
     if (withCloseBox)
         flags |= Qt::WindowCloseButtonHint;

@@ -35,6 +35,15 @@ protected:
                      const QColor& background, bool withCloseBox);
 };
 
+// What every window of the program shares, screen or modal dialog: its
+// name, caption, font, fixed client size and (when given) background.
+void setupWindow(QWidget* window, const QString& objectName, const QString& caption, const QSize& clientSize,
+                 const QColor& background = QColor());
+// The frame of the program's modal dialogs: a caption with only the close
+// box, at a fixed size.
+inline constexpr Qt::WindowFlags kDialogFlags = Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                                                Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint;
+
 // The screen's font: DejaVu Sans 8 point.
 QFont screenFont();
 // The same in the condensed face, for captions wider than their room.
