@@ -45,7 +45,10 @@ QPlainTextEdit* newValueMemo(QWidget* parent, const QString& objectName, const Q
     memo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     memo->setFocusPolicy(Qt::ClickFocus);
     memo->setTabChangesFocus(true);
-    setTextColour(memo, look::kBlueText);
+    // The text only: its frame and scroll bar keep the style's colours.
+    QPalette p = memo->palette();
+    p.setColor(QPalette::Text, look::kBlueText);
+    memo->setPalette(p);
     return memo;
 }
 
