@@ -4,6 +4,7 @@
 #include "test_kit.h"
 
 #include "store/context.h"
+#include "ui/failure.h"
 #include "store/globals.h"
 #include "surveys/delete_survey_form.h"
 #include "surveys/select_survey_form.h"
@@ -128,7 +129,7 @@ private slots:
         screen->Button2->click();
         QVERIFY(screen->GroupBox2->isVisible());
         screen->Button3->click();
-        QCOMPARE(messages.texts(), (QStringList{question(""), TForm14::vanishedSurveyMessage()}));
+        QCOMPARE(messages.texts(), (QStringList{question(""), ui::vanishedSurveyMessage()}));
         QCOMPARE(screen->SurveyCount, 0);
     }
 

@@ -2,6 +2,7 @@
 // survey context, through the real screen on a real file.
 
 #include "test_kit.h"
+#include "ui/failure.h"
 #include "ui/widgets.h"
 
 #include "store/context.h"
@@ -290,7 +291,7 @@ private slots:
 
         // A survey deleted elsewhere is not called locked: nobody could unlock it.
         QCOMPARE(messages.texts(),
-                 QStringList{situation == "locked" ? LockedSurveyMessage : TForm12::vanishedSurveyMessage()});
+                 QStringList{situation == "locked" ? LockedSurveyMessage : ui::vanishedSurveyMessage()});
         QCOMPARE(messages.shown().at(0).kind, ui::MessageBox::Error);
         QCOMPARE(kit::currentContext(), before);
         QCOMPARE(db.lockOf(previous), 1);

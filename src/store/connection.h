@@ -29,6 +29,9 @@ public:
         NotOurs,       // not a database of this program
         Newer,         // made by a newer version of the program
         BrokenText,    // a value holds half a character
+        Gone,          // the survey the screen works on no longer exists
+        Stale,         // another computer changed what the screen read (the
+                       // survey's state or its questionnaire); reopen it
     };
     explicit DbError(const QString& text, Kind kind = Other);
     QString text() const { return m_text; }

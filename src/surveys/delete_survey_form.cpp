@@ -70,7 +70,7 @@ void TForm14::DeleteSurvey()
     case store::DeleteOutcome::Vanished:
         // Nothing left to delete; the list stops offering it.
         SurveyUnlocked = 0;
-        ui::MessageBox::error(this, vanishedSurveyMessage());
+        ui::MessageBox::error(this, ui::vanishedSurveyMessage());
         break;
     case store::DeleteOutcome::Deleted:
         SurveyUnlocked = 1;

@@ -109,12 +109,6 @@ SurveyChoiceScreen::SurveyChoiceScreen(const QString& objectName, const QString&
     connect(Edit2, &QLineEdit::returnPressed, Button3, &QPushButton::click);
 }
 
-QString SurveyChoiceScreen::vanishedSurveyMessage()
-{
-    return tr("Η έρευνα αυτή δεν υπάρχει πλέον στη βάση δεδομένων.\r"
-              "Πιθανώς διαγράφηκε από άλλον υπολογιστή.");
-}
-
 void SurveyChoiceScreen::FormCreate()
 {
     int count = 0;
@@ -274,7 +268,7 @@ void TForm12::CheckAndLockSurvey()
         break;
     case store::TakeOutcome::Vanished:
         SurveyUnlocked = 0;
-        ui::MessageBox::error(this, vanishedSurveyMessage());
+        ui::MessageBox::error(this, ui::vanishedSurveyMessage());
         break;
     case store::TakeOutcome::Busy:
         SurveyUnlocked = 0;

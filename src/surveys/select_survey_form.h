@@ -59,9 +59,6 @@ public:
     // Set when the last attempt found the file busy on another computer.
     bool SelectionBusy = false;
 
-    // "This survey no longer exists (deleted on another computer)."
-    static QString vanishedSurveyMessage();
-
     void FormCreate();
     void ComboBox1Change();
     virtual void ShowSurveyDetails();

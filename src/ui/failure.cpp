@@ -36,6 +36,10 @@ const char* kindName(store::DbError::Kind kind)
         return "newer version";
     case store::DbError::BrokenText:
         return "broken text";
+    case store::DbError::Gone:
+        return "survey gone";
+    case store::DbError::Stale:
+        return "changed elsewhere";
     case store::DbError::Other:
         break;
     }
@@ -47,6 +51,12 @@ QString busyMessage()
 {
     return tr("Η βάση δεδομένων χρησιμοποιείται αυτή τη στιγμή από άλλον υπολογιστή.\r"
               "Η εργασία δεν έχει πραγματοποιηθεί. Δοκιμάστε ξανά σε λίγο.");
+}
+
+QString vanishedSurveyMessage()
+{
+    return tr("Η έρευνα αυτή δεν υπάρχει πλέον στη βάση δεδομένων.\r"
+              "Πιθανώς διαγράφηκε από άλλον υπολογιστή.");
 }
 
 QString busyStatusText() { return tr("Αναμονή: η βάση δεδομένων είναι σε χρήση σε άλλον υπολογιστή…"); }

@@ -20,6 +20,9 @@ void logFailure(const QString& operation, const store::DbError& error);
 
 // "The database is busy on another computer; try again."
 QString busyMessage();
+// "This survey is no longer in the database; another computer probably
+// deleted it."
+QString vanishedSurveyMessage();
 // The status-bar text shown while a statement waits for the file.
 QString busyStatusText();
 
