@@ -177,11 +177,16 @@ int singleInterview(int rounds)
         store::Command command(connection);
         const QVector<store::InterviewSelection> selections = selectionsFor(questions, 0);
         const Bound plain = bound(key, selections);
+        QByteArray stamp;
+        {
+            store::Operation op(connection);
+            stamp = store::readQuestionnaireStamp(op, key);
+        }
 
         std::vector<double> ours, autocommit, transaction;
         // Interleaved, so that a slow moment of the machine falls on all three.
         for (int r = -2; r < rounds; ++r) {
-            const double a = micros([&] { store::storeInterview(connection, command, key, selections); });
+            const double a = micros([&] { store::storeInterview(connection, command, key, stamp, selections); });
             const double b = micros([&] { plainIncrements(file, &collator, plain, false); });
             const double c = micros([&] { plainIncrements(file, &collator, plain, true); });
             if (r >= 0) { // the first two warm the caches
@@ -208,11 +213,13 @@ int writer(const QString& path, const QString& key, qint64 startMs, qint64 endMs
     store::Command command(connection);
     store::Query query(connection);
     QVector<QUESTIONSTYPE> questions;
+    QByteArray stamp;
     {
         store::Operation op(connection);
         op.beginRead();
         questions.resize(store::countInterviewQuestions(op, command, key) + 1);
         store::readInterviewQuestions(op, query, key, questions);
+        stamp = store::readQuestionnaireStamp(op, key);
         op.commit();
     }
     const int count = questions.size() - 1;
@@ -222,7 +229,7 @@ int writer(const QString& path, const QString& key, qint64 startMs, qint64 endMs
     qint64 stored = 0, busy = 0, failed = 0;
     for (int i = 0; QDateTime::currentMSecsSinceEpoch() < endMs; ++i) {
         try {
-            store::storeInterview(connection, command, key, selectionsFor(count, i + seed));
+            store::storeInterview(connection, command, key, stamp, selectionsFor(count, i + seed));
             ++stored;
         } catch (const store::DbError& error) {
             ++(error.isBusy() ? busy : failed);

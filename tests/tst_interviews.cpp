@@ -27,6 +27,11 @@ const QString kStoreQuestion = QStringLiteral("Να καταχωρηθούν ο�
 const QString kStored = QStringLiteral("Η καταχώρηση έχει πραγματοποιηθεί.");
 const QString kFailed = QStringLiteral("Παρουσιάστηκε σφάλμα.");
 const QString kExit = QStringLiteral("Έξοδος;");
+const QString kChangedElsewhere =
+    QStringLiteral("Το ερωτηματολόγιο της έρευνας άλλαξε σε άλλον υπολογιστή μετά το άνοιγμα αυτής της οθόνης.\r"
+                   "Η συνέντευξη δεν έχει καταχωρηθεί.\r\r"
+                   "Κλείστε την οθόνη και ανοίξτε την ξανά, για να καταγράψετε τη συνέντευξη στο ερωτηματολόγιο "
+                   "όπως είναι τώρα.");
 const QString kNewInterview = QStringLiteral("Έναρξη νέας συνέντευξης;");
 
 using Questionnaire = QList<QPair<int, QStringList>>; // question number, its answers as entered
@@ -339,25 +344,59 @@ private slots:
     }
 
     // What another computer, or the engine, does to the file between the
-    // loading and the storing of an interview.
+    // loading and the storing of an interview. Whatever changed the
+    // questionnaire the interviewer was shown refuses the interview whole
+    // and for good: the screen must be opened again. An engine failure
+    // refuses this interview only.
     void refusedInterviewStoresNothing_data()
     {
-        QTest::addColumn<QString>("meanwhile");
+        QTest::addColumn<QStringList>("meanwhile");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<bool>("tryAgain");
+        const QString changed = kChangedElsewhere;
         QTest::newRow("chosen answer renamed")
-            << "UPDATE POSSIBLE_ANSWERS SET POSSIBLE_ANSWER_DESCRIPTION='Νέο' WHERE POSSIBLE_ANSWER_DESCRIPTION='Βήτα'";
-        QTest::newRow("last question deleted") << "DELETE FROM QUESTIONS WHERE QUESTION_ORDER=3";
-        QTest::newRow("questionnaire re-enabled") << "UPDATE SURVEYS SET STATE=1, LOCKSTATE=1";
+            << QStringList{"UPDATE POSSIBLE_ANSWERS SET POSSIBLE_ANSWER_DESCRIPTION='Νέο' WHERE "
+                           "POSSIBLE_ANSWER_DESCRIPTION='Βήτα'"}
+            << changed << false;
+        QTest::newRow("last question deleted") << QStringList{"DELETE FROM QUESTIONS WHERE QUESTION_ORDER=3"} << changed
+                                               << false;
+        QTest::newRow("questionnaire re-enabled") << QStringList{"UPDATE SURVEYS SET STATE=1, LOCKSTATE=1"} << changed
+                                                  << false;
+        // Every count of the loaded questions would still match: only the
+        // new question would be left uncounted, for good.
+        QTest::newRow("re-enabled, question 4 added, finalised again")
+            << QStringList{"UPDATE SURVEYS SET STATE=1, LOCKSTATE=1",
+                           "INSERT INTO QUESTIONS VALUES ((SELECT HASH_KEY FROM SURVEYS), 4, 'Τέταρτη')",
+                           "INSERT INTO POSSIBLE_ANSWERS (HASH_KEY, QUESTION_ORDER, POSSIBLE_ANSWER_DESCRIPTION) "
+                           "SELECT HASH_KEY, 4, 'α' FROM SURVEYS",
+                           "INSERT INTO POSSIBLE_ANSWERS (HASH_KEY, QUESTION_ORDER, POSSIBLE_ANSWER_DESCRIPTION) "
+                           "SELECT HASH_KEY, 4, 'β' FROM SURVEYS",
+                           "UPDATE SURVEYS SET STATE=2, LOCKSTATE=0"}
+            << changed << false;
+        QTest::newRow("question reworded")
+            << QStringList{"UPDATE QUESTIONS SET QUESTION_DESCRIPTION='Άλλη διατύπωση' WHERE QUESTION_ORDER=2"}
+            << changed << false;
+        QTest::newRow("answer proposed to another question")
+            << QStringList{"INSERT INTO POSSIBLE_ANSWERS (HASH_KEY, QUESTION_ORDER, POSSIBLE_ANSWER_DESCRIPTION) "
+                           "SELECT HASH_KEY, 3, 'Ρόδος' FROM SURVEYS"}
+            << changed << false;
+        QTest::newRow("question renumbered")
+            << QStringList{"UPDATE QUESTIONS SET QUESTION_ORDER=7 WHERE QUESTION_ORDER=3"} << changed << false;
+        QTest::newRow("survey deleted") << QStringList{"DELETE FROM SURVEYS"} << ui::vanishedSurveyMessage() << false;
         QTest::newRow("engine fails at the second increment")
-            << "CREATE TRIGGER fail BEFORE UPDATE ON POSSIBLE_ANSWERS WHEN NEW.QUESTION_ORDER=2 "
-               "BEGIN SELECT RAISE(ABORT, 'disk trouble'); END";
+            << QStringList{"CREATE TRIGGER fail BEFORE UPDATE ON POSSIBLE_ANSWERS WHEN NEW.QUESTION_ORDER=2 "
+                           "BEGIN SELECT RAISE(ABORT, 'disk trouble'); END"}
+            << kFailed << true;
     }
 
     void refusedInterviewStoresNothing()
     {
-        QFETCH(QString, meanwhile);
+        QFETCH(QStringList, meanwhile);
+        QFETCH(QString, message);
+        QFETCH(bool, tryAgain);
 
         kit::TempDatabase db;
-        kit::ScriptedMessages messages({ui::MessageBox::Yes});
+        kit::ScriptedMessages messages({ui::MessageBox::Yes, ui::MessageBox::Yes});
         kit::ScreenHost host;
         makeSurvey(db, kThreeQuestions);
         auto* form = kit::open<TForm20>();
@@ -365,17 +404,57 @@ private slots:
         clickEntry(form->ListBox2, 1); // Βήτα
         form->Button2->click();
 
-        db.exec(meanwhile);
+        for (const QString& statement : meanwhile)
+            db.exec(statement);
         form->Button4->click();
 
-        QCOMPARE(messages.texts(), (QStringList{kStoreQuestion, kFailed}));
+        QCOMPARE(messages.texts(), (QStringList{kStoreQuestion, message}));
         // Not even the increments before the one that failed.
         QVERIFY(counted(db).isEmpty());
-        // The interview starts again.
-        QCOMPARE(kit::itemTexts(form->ListBox1), (QStringList{"Ερώτηση 1 *", "Ερώτηση 2", "Ερώτηση 3"}));
-        QCOMPARE(form->InterviewQuestions.at(2).SelectedAnswer, QString());
         QVERIFY(!form->Button4->isEnabled());
         QVERIFY(!QApplication::overrideCursor());
+        if (tryAgain) {
+            // The interview starts again.
+            QCOMPARE(kit::itemTexts(form->ListBox1), (QStringList{"Ερώτηση 1 *", "Ερώτηση 2", "Ερώτηση 3"}));
+            QCOMPARE(form->InterviewQuestions.at(2).SelectedAnswer, QString());
+            QVERIFY(form->isLoaded());
+            return;
+        }
+        // Told once: nothing more can be keyed or stored on this screen,
+        // and leaving it still works.
+        QVERIFY(!form->isLoaded());
+        for (QWidget* w : std::initializer_list<QWidget*>{form->ListBox1, form->ListBox2, form->Button2,
+                                                          form->Button3, form->Button5})
+            QVERIFY(!w->isEnabled());
+        form->Button4Click();
+        form->Button2Click();
+        QCOMPARE(messages.texts().size(), 2);
+        QVERIFY(counted(db).isEmpty());
+        QVERIFY(form->Button1->isEnabled());
+    }
+
+    // The same questionnaire read again is the same: an interview stored,
+    // another keyed and stored on the same screen, both counted.
+    void unchangedQuestionnaireKeepsStoring()
+    {
+        kit::TempDatabase db;
+        kit::ScriptedMessages messages({ui::MessageBox::Yes, ui::MessageBox::Yes});
+        kit::ScreenHost host;
+        const QString key = makeSurvey(db, kThreeQuestions);
+        auto* form = kit::open<TForm20>();
+        form->Button2->click();
+        form->Button2->click();
+        form->Button4->click();
+        // Counts are not part of the questionnaire: another computer's
+        // interview in between changes nothing for this screen.
+        db.exec(QStringLiteral("UPDATE POSSIBLE_ANSWERS SET COUNT_SELECTIONS=COUNT_SELECTIONS+1 WHERE "
+                               "POSSIBLE_ANSWER_DESCRIPTION IN ('δεν ξέρω','άλφα','Αθήνα')"));
+        form->Button2->click();
+        form->Button2->click();
+        form->Button4->click();
+        QCOMPARE(messages.texts(), (QStringList{kStoreQuestion, kStored, kStoreQuestion, kStored}));
+        QCOMPARE(counted(db), (QMap<QString, qint64>{{"1/δεν ξέρω", 3}, {"2/άλφα", 3}, {"3/Αθήνα", 3}}));
+        Q_UNUSED(key);
     }
 
     void busyFileKeepsTheChoicesForAnotherTry()

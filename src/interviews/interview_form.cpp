@@ -149,6 +149,7 @@ void TForm20::FormCreate()
         step = Answers;
         for (int i = 1; i <= QuestionCount; ++i)
             store::readInterviewAnswers(op, ADOQuery1, CurrentKey, InterviewQuestions[i]);
+        QuestionnaireStamp = store::readQuestionnaireStamp(op, CurrentKey);
         op.commit();
     } catch (const store::DbError& error) {
         if (step != Answers)
@@ -261,8 +262,12 @@ void TForm20::Button4Click()
 
     try {
         WaitCursor wait;
-        store::storeInterview(ADOConnection1, ADOCommand1, CurrentKey, selections);
+        store::storeInterview(ADOConnection1, ADOCommand1, CurrentKey, QuestionnaireStamp, selections);
     } catch (const store::DbError& error) {
+        if (error.kind() == store::DbError::Gone || error.kind() == store::DbError::Stale) {
+            refuseStaleQuestionnaire(error);
+            return;
+        }
         // A busy file kept nothing: the choices stay for another try.
         if (!error.isBusy())
             ResetInterview();
@@ -329,6 +334,22 @@ void TForm20::ShowQuestion()
         question.Answered = 1;
     }
     Button4->setEnabled(AnsweredCount == QuestionCount);
+}
+
+void TForm20::refuseStaleQuestionnaire(const store::DbError& error)
+{
+    // Every further try would be refused the same way: the interviewer is
+    // told once, and the choices stay on screen to be keyed again.
+    enableInterview(false);
+    Loaded = false;
+    const QString message =
+        error.kind() == store::DbError::Gone
+            ? ui::vanishedSurveyMessage()
+            : tr("Το ερωτηματολόγιο της έρευνας άλλαξε σε άλλον υπολογιστή μετά το άνοιγμα αυτής της οθόνης.\r"
+                 "Η συνέντευξη δεν έχει καταχωρηθεί.\r\r"
+                 "Κλείστε την οθόνη και ανοίξτε την ξανά, για να καταγράψετε τη συνέντευξη στο ερωτηματολόγιο "
+                 "όπως είναι τώρα.");
+    ui::reportFailure(this, QStringLiteral("store an interview"), error, message);
 }
 
 void TForm20::fillQuestionList()

@@ -75,8 +75,14 @@ private:
     // the list's click handler.
     void selectRow(QListWidget* list, int row);
     void enableInterview(bool enabled);
+    // The survey was deleted or its questionnaire changed on another
+    // computer: nothing can be stored until the screen is opened again.
+    void refuseStaleQuestionnaire(const store::DbError& error);
 
     bool Loaded = false;
+    // The questionnaire as it was read; an interview is counted only into
+    // that same questionnaire.
+    QByteArray QuestionnaireStamp;
     // Set while the program itself changes a list's selection.
     bool m_selecting = false;
 };

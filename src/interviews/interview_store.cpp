@@ -50,23 +50,41 @@ void readInterviewAnswers(Operation& operation, Query& query, const QString& key
     question.AnswerCount = answers.size();
 }
 
-void storeInterview(Connection& connection, Command& command, const QString& key,
+QByteArray readQuestionnaireStamp(Operation& operation, const QString& key)
+{
+    return operation.digest(QString::fromUtf8(sql::SelectQuestionnaireForStamp), {key});
+}
+
+void storeInterview(Connection& connection, Command& command, const QString& key, const QByteArray& stamp,
                     const QVector<InterviewSelection>& selections)
 {
     Operation operation(connection);
     // The write lock first: the increments of one interview go in together
     // and no other computer's interview can come between them.
     operation.beginImmediate();
+    const qint64 state = operation.wholeNumber(command, QString::fromUtf8(sql::SelectSurveyStateOrZero), {key});
+    if (state == 0)
+        throw DbError(QStringLiteral("The survey no longer exists; the interview was not stored."), DbError::Gone);
     // A questionnaire re-enabled for editing on another computer may be
     // changing; counting into it would break the rule that an edited
     // questionnaire has no recorded interviews.
-    if (operation.wholeNumber(command, QString::fromUtf8(sql::CountFinalisedSurveysByKey), {key}) != 1)
-        throw DbError(QStringLiteral("The survey is no longer finalised; the interview was not stored."));
+    if (state != 2)
+        throw DbError(QStringLiteral("The survey is no longer finalised; the interview was not stored."),
+                      DbError::Stale);
+    // Re-enabled, changed and finalised again elsewhere: a question added
+    // since would get no count and the counts of a question would no longer
+    // add up to the interviews; a reworded one would count an answer to a
+    // question the interviewer never read.
+    if (readQuestionnaireStamp(operation, key) != stamp)
+        throw DbError(QStringLiteral("The questionnaire was changed since it was read; the interview was not "
+                                     "stored."),
+                      DbError::Stale);
     const QString statement = QString::fromUtf8(sql::CountSelection);
     for (const InterviewSelection& selection : selections) {
         const int changed = operation.execute(command, statement, {key, selection.answer, selection.questionOrder});
-        // An answer renamed or removed elsewhere matches nothing; counting
-        // the rest would store part of an interview.
+        // Whatever else keeps an answer from being counted (the engine, a
+        // trigger of a hand-made file), counting the rest would store part
+        // of an interview.
         if (changed != 1)
             throw DbError(QStringLiteral("Question %1: the chosen answer matched %2 rows; the interview was not "
                                          "stored.")

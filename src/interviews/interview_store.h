@@ -43,14 +43,22 @@ struct InterviewSelection {
     QString answer;
 };
 
+// What an interviewer is shown of the survey's questionnaire (every
+// question's number and text and its proposed answers), reduced to a
+// digest. Read in the same transaction as the questions and answers, it
+// stands for exactly that questionnaire.
+QByteArray readQuestionnaireStamp(Operation& operation, const QString& key);
+
 // Stores one interview: adds one to the count of every chosen answer, all
 // in one write transaction that holds the write lock from the start. Either
-// every count goes up by one or none does: the interview is refused whole
-// when the survey is no longer finalised, or when an increment finds no
-// answer to count (the questionnaire was changed on another computer since
-// it was read). Throws DbError; isBusy() means the file stayed busy for the
-// whole wait and nothing was stored. Opens and closes the connection itself.
-void storeInterview(Connection& connection, Command& command, const QString& key,
+// every count goes up by one or none does. The interview is refused whole,
+// with DbError::Gone when the survey no longer exists, and with
+// DbError::Stale when it is no longer finalised or its questionnaire is no
+// longer the one `stamp` was read from (changed on another computer since
+// the interviewer was shown it). Throws DbError; isBusy() means the file
+// stayed busy for the whole wait and nothing was stored. Opens and closes
+// the connection itself.
+void storeInterview(Connection& connection, Command& command, const QString& key, const QByteArray& stamp,
                     const QVector<InterviewSelection>& selections);
 
 } // namespace store

@@ -38,6 +38,7 @@ int main(int argc, char** argv)
     store::Command command(connection);
     store::Query query(connection);
     QVector<QUESTIONSTYPE> questions;
+    QByteArray stamp;
     try {
         store::Operation operation(connection);
         operation.beginRead();
@@ -46,6 +47,7 @@ int main(int argc, char** argv)
         store::readInterviewQuestions(operation, query, key, questions);
         for (int i = 1; i <= count; ++i)
             store::readInterviewAnswers(operation, query, key, questions[i]);
+        stamp = store::readQuestionnaireStamp(operation, key);
         operation.commit();
     } catch (const store::DbError& error) {
         std::fprintf(stderr, "interview_recorder: loading: %s\n", qPrintable(error.text()));
@@ -62,7 +64,7 @@ int main(int argc, char** argv)
             selections[q - 1] = {question.QuestionOrder, question.Answers.value(chosen)};
         }
         try {
-            store::storeInterview(connection, command, key, selections);
+            store::storeInterview(connection, command, key, stamp, selections);
         } catch (const store::DbError& error) {
             std::fprintf(stderr, "interview_recorder: interview %lld: %s\n", done + 1, qPrintable(error.text()));
             return 1;
