@@ -454,6 +454,104 @@ private slots:
         }
     }
 
+    // Files that carry the program's mark but not its shape, as a hand or
+    // another tool could make them: refused at open as not ours, at once,
+    // instead of hanging, crashing or leaving answers behind later.
+    void handMadeFilesAreCheckedAtOpen_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<bool>("ours");
+        QTest::newRow("a view in place of a table")
+            << "DROP TABLE PASSWORD; CREATE VIEW PASSWORD AS SELECT 'x' AS PASSWORD" << false;
+        QTest::newRow("a recursive view in place of a table")
+            << "DROP TABLE POSSIBLE_ANSWERS; CREATE VIEW POSSIBLE_ANSWERS AS WITH RECURSIVE r(n) AS (SELECT 1 UNION "
+               "ALL SELECT n+1 FROM r) SELECT 'k' AS HASH_KEY, n AS QUESTION_ORDER, 'a' AS "
+               "POSSIBLE_ANSWER_DESCRIPTION, n AS COUNT_SELECTIONS FROM r"
+            << false;
+        QTest::newRow("answers without their cascade")
+            << "DROP TABLE POSSIBLE_ANSWERS; CREATE TABLE POSSIBLE_ANSWERS (HASH_KEY TEXT NOT NULL, QUESTION_ORDER "
+               "INTEGER NOT NULL, POSSIBLE_ANSWER_DESCRIPTION TEXT NOT NULL, COUNT_SELECTIONS INTEGER NOT NULL "
+               "DEFAULT 0, UNIQUE (HASH_KEY, QUESTION_ORDER, POSSIBLE_ANSWER_DESCRIPTION), FOREIGN KEY (HASH_KEY, "
+               "QUESTION_ORDER) REFERENCES QUESTIONS (HASH_KEY, QUESTION_ORDER)) STRICT"
+            << false;
+        QTest::newRow("questions without their foreign key")
+            << "DROP TABLE POSSIBLE_ANSWERS; DROP TABLE QUESTIONS; CREATE TABLE QUESTIONS (HASH_KEY TEXT NOT NULL, "
+               "QUESTION_ORDER INTEGER NOT NULL, QUESTION_DESCRIPTION TEXT NOT NULL, UNIQUE (HASH_KEY, "
+               "QUESTION_ORDER)) STRICT"
+            << false;
+        QTest::newRow("a table missing") << "DROP TABLE PASSWORD" << false;
+        QTest::newRow("a column more") << "ALTER TABLE SURVEYS ADD COLUMN EXTRA TEXT" << false;
+        QTest::newRow("a table in lower case of another shape")
+            << "DROP TABLE PASSWORD; CREATE TABLE password (PASSWORD TEXT)" << false;
+        // What the program's own tests and an administrator's tools add.
+        QTest::newRow("a trigger") << "CREATE TRIGGER t BEFORE DELETE ON SURVEYS BEGIN SELECT 1; END" << true;
+        QTest::newRow("an index and a table of another tool")
+            << "CREATE INDEX i ON QUESTIONS (QUESTION_DESCRIPTION); CREATE TABLE NOTES_OF_A_TOOL (X)" << true;
+        QTest::newRow("the same tables typed with other white space")
+            << "DROP TABLE PASSWORD; CREATE TABLE PASSWORD(PASSWORD  TEXT\tNOT NULL)STRICT" << true;
+    }
+    void handMadeFilesAreCheckedAtOpen()
+    {
+        QFETCH(QString, change);
+        QFETCH(bool, ours);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("data.mdb"));
+        QVERIFY(store::createDatabase(path, nullptr));
+        sqlite3* file = nullptr;
+        QCOMPARE(sqlite3_open(QFile::encodeName(path).constData(), &file), SQLITE_OK);
+        QCOMPARE(sqlite3_exec(file, change.toUtf8().constData(), nullptr, nullptr, nullptr), SQLITE_OK);
+        sqlite3_close(file);
+
+        store::Connection connection;
+        store::Query query(connection);
+        DbError::Kind kind = DbError::Other;
+        bool failed = false;
+        try {
+            store::Operation operation(connection, store::networkConnectionString(path, store::kDatabasePassword));
+            operation.open(query, QString::fromUtf8(sql::SumSelections), {QStringLiteral("k")});
+        } catch (const DbError& e) {
+            failed = true;
+            kind = e.kind();
+        }
+        QCOMPARE(failed, !ours);
+        if (!ours)
+            QCOMPARE(kind, DbError::NotOurs);
+        QVERIFY(!connection.isOpen());
+    }
+
+    // A value far beyond anything the program stores, in a hand-made file
+    // or typed: the statement fails instead of taking the memory.
+    void oversizedValuesFailTheirStatement()
+    {
+        kit::TempDatabase db;
+        const QString huge(2 * 1024 * 1024, QLatin1Char('x'));
+        sqlite3* file = nullptr;
+        QCOMPARE(sqlite3_open(QFile::encodeName(db.path()).constData(), &file), SQLITE_OK);
+        QCOMPARE(sqlite3_exec(file,
+                              "INSERT INTO SURVEYS (TITLE, AUTHOR, START_DATE, END_DATE, NOTES, SURVEY_IDENTITY, "
+                              "HASH_KEY, USERNAME, PASSWORD) VALUES ('t', 'a', '', '', printf('%.*c', 2097152, 'x'), "
+                              "'', 'k', 'u', 'p')",
+                              nullptr, nullptr, nullptr),
+                 SQLITE_OK);
+        sqlite3_close(file);
+
+        store::Connection connection;
+        store::Command command(connection);
+        store::Query query(connection);
+        QVERIFY_THROWS_EXCEPTION(DbError, {
+            store::Operation operation(connection);
+            operation.open(query, QString::fromUtf8(sql::SelectSurveyList));
+        });
+        // The rest of the file still serves, and nothing that large goes in.
+        store::Operation operation(connection);
+        QCOMPARE(operation.wholeNumber(command, QString::fromUtf8(sql::CountSurveys)), 1);
+        QVERIFY_THROWS_EXCEPTION(DbError, operation.execute(command, QString::fromUtf8(sql::UpdateAdminPassword),
+                                                            {huge}));
+        QVERIFY_THROWS_EXCEPTION(DbError, operation.execute(command, QString::fromUtf8(sql::InsertAdminPassword),
+                                                            {huge}));
+        QCOMPARE(operation.wholeNumber(command, QString::fromUtf8(sql::CountAdminPasswords)), 0);
+    }
+
     void readOnlyFileRefusesWritesCleanly()
     {
         kit::TempDatabase db;

@@ -224,7 +224,11 @@ private slots:
     void reenablingFailure_data()
     {
         QTest::addColumn<QString>("breakage");
-        QTest::newRow("count fails") << "DROP TABLE POSSIBLE_ANSWERS";
+        // Counts set by hand that no sum can hold.
+        QTest::newRow("count fails") << "INSERT INTO QUESTIONS SELECT HASH_KEY, 1, 'q' FROM SURVEYS; "
+                                        "INSERT INTO POSSIBLE_ANSWERS SELECT HASH_KEY, 1, 'α', 9223372036854775807 "
+                                        "FROM SURVEYS; INSERT INTO POSSIBLE_ANSWERS SELECT HASH_KEY, 1, 'β', 1 FROM "
+                                        "SURVEYS";
         QTest::newRow("update fails") << "CREATE TRIGGER refuse BEFORE UPDATE ON SURVEYS "
                                          "BEGIN SELECT RAISE(ABORT, 'refused'); END";
     }

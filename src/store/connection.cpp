@@ -30,6 +30,8 @@ namespace
 {
 
 constexpr char kJetProvider[] = "Microsoft.Jet.OLEDB.4.0";
+// The longest value (or row) a statement may read or write.
+constexpr int kMaxValueBytes = 1 << 20;
 
 struct BusyState {
     int timeoutMs = 60000;
@@ -195,6 +197,12 @@ QSqlQuery prepared(Connection& connection, const QString& text, const QStringLis
 
 } // namespace
 
+void installTextCollation(sqlite3* db)
+{
+    if (sqlite3_create_collation_v2(db, "NOCASE", SQLITE_UTF8, greekCollator(), greekNoCase, nullptr) != SQLITE_OK)
+        throw sqliteError(db);
+}
+
 void setBusyTimeout(int milliseconds) { busy().timeoutMs = qMax(0, milliseconds); }
 int busyTimeout() { return busy().timeoutMs; }
 void setBusyObserver(std::function<void(bool)> observer) { busy().observer = std::move(observer); }
@@ -283,9 +291,12 @@ void Connection::open()
         sqlite3_db_config(db, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
         sqlite3_db_config(db, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
         sqlite3_busy_handler(db, busyHandler, nullptr);
+        // No text the program stores comes near this; a larger value in a
+        // hostile file fails the statement that reads it instead of
+        // exhausting memory in the screens.
+        sqlite3_limit(db, SQLITE_LIMIT_LENGTH, kMaxValueBytes);
         WaitScope wait;
-        if (sqlite3_create_collation_v2(db, "NOCASE", SQLITE_UTF8, greekCollator(), greekNoCase, nullptr) != SQLITE_OK)
-            throw sqliteError(db);
+        installTextCollation(db);
 
         sqlite3_stmt* statement = nullptr;
         if (sqlite3_prepare_v2(db, "SELECT * FROM pragma_application_id, pragma_user_version", -1, &statement,
@@ -303,6 +314,11 @@ void Connection::open()
         // would misread.
         if (schemaVersion > kSchemaVersion)
             throw DbError(QStringLiteral("The file was made by a newer version of the program."), DbError::Newer);
+        // Ours by its mark is not enough: a file made or changed by hand
+        // may hold what the statements cannot work on.
+        QString why;
+        if (!hasOurTables(db, &why))
+            throw DbError(QStringLiteral("The file is not a Polvena database: %1").arg(why), DbError::NotOurs);
 
         // WAL does not work on network shares; DELETE is also what the file
         // was made with, so this normally writes nothing.

@@ -11,6 +11,7 @@
 #include <stdexcept>
 
 class QSqlQuery;
+struct sqlite3;
 
 namespace store {
 
@@ -52,6 +53,11 @@ int busyTimeout();
 // repaint the window meanwhile), false once the statement goes on or gives
 // up. The screens' layer sets it; without one the wait is silent.
 void setBusyObserver(std::function<void(bool waiting)> observer);
+
+// Gives a connection opened by other means the program's comparison of
+// texts (NOCASE: Greek-aware, case- and accent-blind), so that a tool or a
+// test reading the file sorts and compares titles as the program does.
+void installTextCollation(sqlite3* db);
 
 // What the connection string says, read once per open.
 struct ConnectionTarget {

@@ -5,6 +5,9 @@
 
 #include <sqlite3.h>
 
+#include <iterator>
+#include <memory>
+
 namespace store {
 
 namespace {
@@ -14,10 +17,12 @@ namespace {
 // installs; it carries no index, because another tool's own NOCASE would
 // then see the index as corrupt. Answer texts compare exactly, so that one
 // interview adds one to exactly one answer.
-constexpr char kSchema[] = R"sql(
-PRAGMA journal_mode=DELETE;
-BEGIN;
-CREATE TABLE SURVEYS (
+struct Table {
+    const char* name;
+    const char* definition;
+};
+constexpr Table kTables[] = {
+    {"SURVEYS", R"sql(CREATE TABLE SURVEYS (
     TITLE TEXT NOT NULL COLLATE NOCASE,
     AUTHOR TEXT NOT NULL,
     START_DATE TEXT NOT NULL,
@@ -29,14 +34,14 @@ CREATE TABLE SURVEYS (
     PASSWORD TEXT NOT NULL,
     STATE INTEGER NOT NULL DEFAULT 1,
     LOCKSTATE INTEGER NOT NULL DEFAULT 0
-) STRICT;
-CREATE TABLE QUESTIONS (
+) STRICT)sql"},
+    {"QUESTIONS", R"sql(CREATE TABLE QUESTIONS (
     HASH_KEY TEXT NOT NULL REFERENCES SURVEYS (HASH_KEY) ON DELETE CASCADE,
     QUESTION_ORDER INTEGER NOT NULL,
     QUESTION_DESCRIPTION TEXT NOT NULL,
     UNIQUE (HASH_KEY, QUESTION_ORDER)
-) STRICT;
-CREATE TABLE POSSIBLE_ANSWERS (
+) STRICT)sql"},
+    {"POSSIBLE_ANSWERS", R"sql(CREATE TABLE POSSIBLE_ANSWERS (
     HASH_KEY TEXT NOT NULL,
     QUESTION_ORDER INTEGER NOT NULL,
     POSSIBLE_ANSWER_DESCRIPTION TEXT NOT NULL,
@@ -44,17 +49,36 @@ CREATE TABLE POSSIBLE_ANSWERS (
     UNIQUE (HASH_KEY, QUESTION_ORDER, POSSIBLE_ANSWER_DESCRIPTION),
     FOREIGN KEY (HASH_KEY, QUESTION_ORDER) REFERENCES QUESTIONS (HASH_KEY, QUESTION_ORDER)
         ON DELETE CASCADE ON UPDATE CASCADE
-) STRICT;
-CREATE TABLE PASSWORD (
+) STRICT)sql"},
+    {"PASSWORD", R"sql(CREATE TABLE PASSWORD (
     PASSWORD TEXT NOT NULL
-) STRICT;
-PRAGMA application_id=1347374166;
-PRAGMA user_version=1;
-COMMIT;
-)sql";
+) STRICT)sql"},
+};
 
-static_assert(kApplicationId == 1347374166, "the schema text repeats the application id");
-static_assert(kSchemaVersion == 1, "the schema text repeats the schema version");
+QByteArray schemaScript()
+{
+    QByteArray script = "PRAGMA journal_mode=DELETE;\nBEGIN;\n";
+    for (const Table& table : kTables)
+        script += QByteArray(table.definition) + ";\n";
+    script += "PRAGMA application_id=" + QByteArray::number(kApplicationId) + ";\n";
+    script += "PRAGMA user_version=" + QByteArray::number(kSchemaVersion) + ";\n";
+    script += "COMMIT;\n";
+    return script;
+}
+
+// Definitions compare without regard to the white space they were typed
+// with; the engine keeps them as written.
+QByteArray withoutSpace(const char* text, int length)
+{
+    QByteArray bare;
+    bare.reserve(length);
+    for (int i = 0; i < length; ++i) {
+        const char ch = text[i];
+        if (ch != ' ' && ch != '\n' && ch != '\t' && ch != '\r')
+            bare += ch;
+    }
+    return bare;
+}
 
 } // namespace
 
@@ -78,7 +102,7 @@ bool createDatabase(const QString& path, QString* error)
     int rc = sqlite3_open_v2(name.constData(), &db, SQLITE_OPEN_READWRITE, nullptr);
     char* message = nullptr;
     if (rc == SQLITE_OK)
-        rc = sqlite3_exec(db, kSchema, nullptr, nullptr, &message);
+        rc = sqlite3_exec(db, schemaScript().constData(), nullptr, nullptr, &message);
     if (rc != SQLITE_OK) {
         const QString text = QString::fromUtf8(message ? message : (db ? sqlite3_errmsg(db) : "open failed"));
         sqlite3_free(message);
@@ -87,6 +111,50 @@ bool createDatabase(const QString& path, QString* error)
         return fail(text);
     }
     sqlite3_close(db);
+    return true;
+}
+
+bool hasOurTables(sqlite3* db, QString* why)
+{
+    auto fail = [why](const QString& text) {
+        if (why)
+            *why = text;
+        return false;
+    };
+    sqlite3_stmt* raw = nullptr;
+    if (sqlite3_prepare_v2(db, "SELECT type, name, sql FROM sqlite_schema WHERE type IN ('table','view')", -1, &raw,
+                           nullptr) != SQLITE_OK)
+        return fail(QString::fromUtf8(sqlite3_errmsg(db)));
+    const std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt*)> statement(raw, sqlite3_finalize);
+    bool found[std::size(kTables)] = {};
+    int step = SQLITE_ROW;
+    while ((step = sqlite3_step(raw)) == SQLITE_ROW) {
+        const char* type = reinterpret_cast<const char*>(sqlite3_column_text(raw, 0));
+        const char* name = reinterpret_cast<const char*>(sqlite3_column_text(raw, 1));
+        const char* definition = reinterpret_cast<const char*>(sqlite3_column_text(raw, 2));
+        if (!type || !name)
+            continue;
+        for (std::size_t t = 0; t < std::size(kTables); ++t) {
+            // Names compare as the engine compares them, ASCII case aside.
+            if (sqlite3_stricmp(name, kTables[t].name) != 0)
+                continue;
+            // A view, or a table of another shape, under one of our names
+            // would make the statements hang, crash or leave rows behind
+            // (a missing cascade).
+            if (qstrcmp(type, "table") != 0)
+                return fail(QStringLiteral("%1 is a %2, not a table.").arg(QLatin1String(name), QLatin1String(type)));
+            const QByteArray expected = withoutSpace(kTables[t].definition, int(qstrlen(kTables[t].definition)));
+            if (!definition || withoutSpace(definition, int(qstrlen(definition))) != expected)
+                return fail(QStringLiteral("Table %1 is not of this program's shape.").arg(QLatin1String(name)));
+            found[t] = true;
+        }
+    }
+    if (step != SQLITE_DONE)
+        return fail(QString::fromUtf8(sqlite3_errmsg(db)));
+    for (std::size_t t = 0; t < std::size(kTables); ++t) {
+        if (!found[t])
+            return fail(QStringLiteral("Table %1 is missing.").arg(QLatin1String(kTables[t].name)));
+    }
     return true;
 }
 

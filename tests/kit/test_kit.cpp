@@ -11,6 +11,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QComboBox>
+#include <QFile>
 #include <QCoreApplication>
 #include <QListWidget>
 #include <QMdiSubWindow>
@@ -43,12 +44,84 @@ TempDatabase::TempDatabase()
 
 TempDatabase::~TempDatabase() = default;
 
+namespace
+{
+// The fixture's own connection is another tool's, not the program's: plain
+// sqlite3 with foreign keys and the program's comparison of titles, but
+// none of the program's checks of the file, so that a test can break the
+// file's shape on purpose and still look into it afterwards.
+QList<QVariantList> plainStatement(const QString& path, const QString& statement, const QStringList& parameters,
+                                   int* changed)
+{
+    sqlite3* db = nullptr;
+    auto fail = [&db](const char* what) {
+        const store::DbError error(QStringLiteral("%1: %2").arg(QLatin1String(what),
+                                                                QString::fromUtf8(db ? sqlite3_errmsg(db) : "")));
+        sqlite3_close(db);
+        throw error;
+    };
+    if (sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK)
+        fail("open");
+    sqlite3_busy_timeout(db, 60000);
+    store::installTextCollation(db);
+    if (sqlite3_exec(db, "PRAGMA foreign_keys=ON", nullptr, nullptr, nullptr) != SQLITE_OK)
+        fail("foreign keys");
+    // Several statements run one after another; the parameters go to each.
+    const QByteArray text = statement.toUtf8();
+    const char* next = text.constData();
+    QList<QByteArray> values;
+    for (const QString& parameter : parameters)
+        values.append(parameter.toUtf8());
+    QList<QVariantList> result;
+    while (next && *next) {
+        sqlite3_stmt* st = nullptr;
+        if (sqlite3_prepare_v2(db, next, -1, &st, &next) != SQLITE_OK)
+            fail("prepare");
+        if (!st)
+            break; // only white space was left
+        for (int i = 0; i < values.size() && i < sqlite3_bind_parameter_count(st); ++i)
+            sqlite3_bind_text(st, i + 1, values.at(i).constData(), int(values.at(i).size()), SQLITE_STATIC);
+        int step = SQLITE_ROW;
+        while ((step = sqlite3_step(st)) == SQLITE_ROW) {
+            QVariantList row;
+            for (int c = 0; c < sqlite3_column_count(st); ++c) {
+                switch (sqlite3_column_type(st, c)) {
+                case SQLITE_INTEGER:
+                    row.append(qlonglong(sqlite3_column_int64(st, c)));
+                    break;
+                case SQLITE_FLOAT:
+                    row.append(sqlite3_column_double(st, c));
+                    break;
+                case SQLITE_NULL:
+                    row.append(QVariant());
+                    break;
+                case SQLITE_BLOB:
+                    row.append(QByteArray(static_cast<const char*>(sqlite3_column_blob(st, c)),
+                                          sqlite3_column_bytes(st, c)));
+                    break;
+                default:
+                    row.append(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, c)),
+                                                 sqlite3_column_bytes(st, c)));
+                }
+            }
+            result.append(row);
+        }
+        sqlite3_finalize(st);
+        if (step != SQLITE_DONE)
+            fail("step");
+    }
+    if (changed)
+        *changed = sqlite3_changes(db);
+    sqlite3_close(db);
+    return result;
+}
+} // namespace
+
 int TempDatabase::exec(const QString& statement, const QStringList& parameters)
 {
-    store::Connection connection;
-    store::Command command(connection);
-    store::Operation operation(connection, store::networkConnectionString(path(), store::kDatabasePassword));
-    return operation.execute(command, statement, parameters);
+    int changed = 0;
+    plainStatement(path(), statement, parameters, &changed);
+    return changed;
 }
 
 QVariant TempDatabase::value(const QString& statement, const QStringList& parameters)
@@ -61,18 +134,7 @@ QVariant TempDatabase::value(const QString& statement, const QStringList& parame
 
 QList<QVariantList> TempDatabase::rows(const QString& statement, const QStringList& parameters)
 {
-    store::Connection connection;
-    store::Query query(connection);
-    store::Operation operation(connection, store::networkConnectionString(path(), store::kDatabasePassword));
-    operation.open(query, statement, parameters);
-    QList<QVariantList> result;
-    for (; !query.eof(); query.next()) {
-        QVariantList row;
-        for (int i = 0; i < query.fieldCount(); ++i)
-            row.append(query.field(i));
-        result.append(row);
-    }
-    return result;
+    return plainStatement(path(), statement, parameters, nullptr);
 }
 
 QString TempDatabase::addSurvey(const QString& title, int state, int lockState, const QString& username,
