@@ -1,6 +1,7 @@
 #include "questionnaire/question_form.h"
 
 #include "questionnaire/answer_dialog.h"
+#include "questionnaire/edit_failure.h"
 #include "questionnaire/questionnaire_store.h"
 #include "questionnaire/questionnaire_view.h"
 #include "store/context.h"
@@ -172,6 +173,7 @@ void QuestionForm::AddProposedAnswer()
         store::Operation op(ADOConnection1);
         // Counted and inserted under one lock, so the limit holds.
         op.beginImmediate();
+        questionnaire::CheckStillEditable(op, ADOCommand1, CurrentKey);
         const qint64 count = op.wholeNumber(ADOCommand1, QString::fromUtf8(sql::CountAnswersOfQuestion),
                                             {CurrentKey, answerQuestionOrder()});
         full = count >= questionnaire::kMaxAnswers;
@@ -180,7 +182,7 @@ void QuestionForm::AddProposedAnswer()
             op.commit();
         }
     } catch (const store::DbError& error) {
-        ui::reportFailure(this, QStringLiteral("add proposed answer"), error, notStored);
+        questionnaire::reportEditFailure(this, QStringLiteral("add proposed answer"), error, notStored);
         return;
     }
     if (full) {
@@ -233,13 +235,16 @@ void QuestionForm::Button4Click()
     }
     try {
         store::Operation op(ADOConnection1);
+        op.beginImmediate();
+        questionnaire::CheckStillEditable(op, ADOCommand1, CurrentKey);
         // The answer is named as it is listed, which is as it is stored.
         const int changed = op.execute(ADOCommand1, QString::fromUtf8(sql::UpdateAnswer),
                                        {newText, oldText, CurrentKey, answerQuestionOrder()});
         if (changed != 1)
             throw store::DbError(QStringLiteral("The answer is no longer in the database."));
+        op.commit();
     } catch (const store::DbError& error) {
-        ui::reportFailure(this, QStringLiteral("change proposed answer"), error, notChanged);
+        questionnaire::reportEditFailure(this, QStringLiteral("change proposed answer"), error, notChanged);
         return;
     }
     delete ListBox1->takeItem(row);
@@ -263,9 +268,12 @@ void QuestionForm::Button5Click()
         return;
     try {
         store::Operation op(ADOConnection1);
+        op.beginImmediate();
+        questionnaire::CheckStillEditable(op, ADOCommand1, CurrentKey);
         op.execute(ADOCommand1, QString::fromUtf8(sql::DeleteAnswer), {CurrentKey, answerQuestionOrder(), text});
+        op.commit();
     } catch (const store::DbError& error) {
-        ui::reportFailure(this, QStringLiteral("delete proposed answer"), error, notDeleted);
+        questionnaire::reportEditFailure(this, QStringLiteral("delete proposed answer"), error, notDeleted);
         return;
     }
     delete ListBox1->takeItem(row);

@@ -38,6 +38,11 @@ inline constexpr char ReopenQuestionnaire[] = "UPDATE SURVEYS SET LOCKSTATE=1, S
 inline constexpr char FinaliseQuestionnaire[] = "UPDATE SURVEYS SET LOCKSTATE=0, STATE='2' WHERE HASH_KEY=?";
 inline constexpr char CountFinalisedSurveysByKey[] =
     "SELECT COUNT(*) AS SYNOLO FROM SURVEYS WHERE HASH_KEY=? AND STATE=2";
+// Every change of a questionnaire first makes sure, under the write lock,
+// that it is still open for editing: a screen left open may have been
+// overtaken by finalisation on another computer.
+inline constexpr char CountEditableSurveysByKey[] =
+    "SELECT COUNT(*) AS SYNOLO FROM SURVEYS WHERE HASH_KEY=? AND STATE=1";
 
 // QUESTIONS
 inline constexpr char CountQuestions[] = "SELECT COUNT(*) AS SYNOLO FROM QUESTIONS WHERE [HASH_KEY]=?";
