@@ -772,6 +772,58 @@ private slots:
         QCOMPARE(host.currentScreen(), static_cast<QWidget*>(form));
     }
 
+    // Minimising the screen for the view moves the keyboard off the box the
+    // user was typing in; back from the view it must be there again, or a
+    // blank typed next presses "Έ&ξοδος" and the typed question is lost.
+    void keyboardBackWhereItWasAfterTheView_data()
+    {
+        QTest::addColumn<bool>("changeScreen");
+        QTest::newRow("new question, its text") << false;
+        QTest::newRow("change question, a new answer") << true;
+    }
+
+    void keyboardBackWhereItWasAfterTheView()
+    {
+        QFETCH(bool, changeScreen);
+
+        kit::TempDatabase db;
+        kit::ScriptedMessages shown;
+        kit::ScreenHost host;
+        QVERIFY(QTest::qWaitForWindowActive(host.window()));
+        CurrentKey = db.addSurvey(QStringLiteral("Έρευνα"));
+        db.addQuestion(CurrentKey, 1, QStringLiteral("Ερώτηση"));
+        QuestionForm* form = nullptr;
+        QWidget* typingIn = nullptr;
+        if (changeScreen) {
+            SelectedQuestionOrder = QStringLiteral("1");
+            form = kit::open<TForm15>();
+            typingIn = form->Edit2;
+        } else {
+            form = kit::open<TForm9>();
+            typingIn = form->Memo1;
+        }
+        typingIn->setFocus();
+        QTRY_COMPARE(QApplication::focusWidget(), typingIn);
+        kit::typeText(typingIn, QStringLiteral("Πόσο"));
+
+        bool viewShown = false;
+        kit::whenModal([&](QWidget* dialog) {
+            viewShown = qobject_cast<TForm11*>(dialog) != nullptr;
+            dialog->close();
+        });
+        form->Button7->click();
+        QVERIFY(viewShown);
+
+        QTRY_COMPARE(QApplication::focusWidget(), typingIn);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+        kit::typeText(QApplication::focusWidget(), QStringLiteral("συχνά"));
+        kit::ScreenHost::settle();
+        QCOMPARE(host.currentScreen(), static_cast<QWidget*>(form));
+        const QString typed = changeScreen ? form->Edit2->text() : form->Memo1->toPlainText();
+        QCOMPARE(typed, QStringLiteral("Πόσο συχνά"));
+        QVERIFY(shown.texts().isEmpty());
+    }
+
     // The dialog on its own.
 
     void dialogClosingWays_data()

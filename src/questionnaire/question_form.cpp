@@ -18,6 +18,7 @@
 #include <QListWidget>
 #include <QMdiSubWindow>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 
 namespace
@@ -282,6 +283,10 @@ void QuestionForm::Button5Click()
 
 void QuestionForm::Button7Click()
 {
+    // Minimising hands the keyboard to the next control down, "Έ&ξοδος",
+    // where a blank typed next would close the screen and drop the question
+    // being typed: it goes back where it was.
+    QPointer<QWidget> focused = focusWidget();
     QMdiSubWindow* window = ui::subWindowOf(this);
     if (window)
         window->showMinimized();
@@ -289,8 +294,13 @@ void QuestionForm::Button7Click()
         TForm11 view(this);
         view.exec();
     }
-    if (window)
+    if (window) {
         window->showNormal();
+        if (ui::MdiArea* area = ui::mdiArea())
+            area->setActiveSubWindow(window);
+    }
+    if (focused && focused->isEnabled())
+        focused->setFocus(Qt::OtherFocusReason);
 }
 
 void QuestionForm::Button1Click() { ui::closeScreen(this); }
