@@ -811,7 +811,7 @@ private slots:
             viewShown = qobject_cast<TForm11*>(dialog) != nullptr;
             dialog->close();
         });
-        form->Button7->click();
+        QTest::mouseClick(form->Button7, Qt::LeftButton);
         QVERIFY(viewShown);
 
         QTRY_COMPARE(QApplication::focusWidget(), typingIn);

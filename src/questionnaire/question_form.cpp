@@ -106,6 +106,10 @@ QuestionForm::QuestionForm(const QString& objectName, const QString& caption, QW
     Button5->setEnabled(false);
 
     Button7 = button(this, "Button7", tr("Ερωτήσεις που καταχωρή&θηκαν"), QRect(312, 445, 200, 25));
+    // A look at the questionnaire in the middle of typing: a click on it
+    // leaves the keyboard in the box being typed in, for when the view
+    // closes.
+    Button7->setFocusPolicy(Qt::TabFocus);
     Button1 = button(this, "Button1", tr("Έ&ξοδος"), QRect(769, 445, 75, 25));
     ui::setCancelButton(this, Button1);
 
