@@ -35,6 +35,10 @@ const QString kBlankAnswer =
     QStringLiteral("Το πεδίο \"Νέα προτεινόμενη απάντηση\" πρέπει να συμπληρωθεί υποχρεωτικά.");
 const QString kTooManyAnswers = QStringLiteral("Μια ερώτηση μπορεί να έχει το πολύ 100 προτεινόμενες απαντήσεις.");
 const QString kMarker = QStringLiteral("DEFAULTEMPLY");
+const QString kNotOpen = QStringLiteral("Το ερωτηματολόγιο δεν είναι πλέον ανοικτό για επεξεργασία.\r"
+                                        "Η αλλαγή δεν έχει πραγματοποιηθεί.");
+const QString kVanished = QStringLiteral("Η έρευνα αυτή δεν υπάρχει πλέον στη βάση δεδομένων.\r"
+                                         "Πιθανώς διαγράφηκε από άλλον υπολογιστή.");
 
 QString duplicate(const QString& text)
 {
@@ -679,6 +683,145 @@ private slots:
         QCOMPARE(host.openScreenNames(), QStringList{"TForm9"});
         QCOMPARE(kit::itemTexts(form->ListBox1), QStringList{"Ναι"});
         QVERIFY(!form->Edit1->isEnabled());
+    }
+
+    // A question screen left open while another computer finalised the
+    // questionnaire and recorded interviews, or deleted the survey: none of
+    // its changes may reach the file, and the user is told why.
+    void changesRefusedOnceNoLongerEditable_data()
+    {
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<bool>("deleted"); // rather than finalised and answered
+        for (const char* action : {"add answer", "change answer", "delete answer", "store new question",
+                                   "store new question again", "renumber question"}) {
+            QTest::addRow("%s, finalised elsewhere", action) << QString::fromLatin1(action) << false;
+            QTest::addRow("%s, survey deleted elsewhere", action) << QString::fromLatin1(action) << true;
+        }
+    }
+
+    void changesRefusedOnceNoLongerEditable()
+    {
+        QFETCH(QString, action);
+        QFETCH(bool, deleted);
+
+        kit::TempDatabase db;
+        kit::ScriptedMessages shown;
+        ui::MessageBox::setDefaultAnswer(ui::MessageBox::Yes);
+        kit::ScreenHost host;
+        CurrentKey = db.addSurvey(QStringLiteral("Έρευνα"), 1, 1);
+        db.addQuestion(CurrentKey, 1, QStringLiteral("Συμφωνείτε;"));
+        db.addAnswer(CurrentKey, 1, QStringLiteral("Ναι"));
+        db.addAnswer(CurrentKey, 1, QStringLiteral("Όχι"));
+
+        QuestionForm* form = nullptr;
+        if (action.startsWith(QLatin1String("store new question"))) {
+            if (action.endsWith(QLatin1String("again"))) {
+                form = storedNewQuestion(QStringLiteral("2"));
+                form->Memo1->setPlainText(QStringLiteral("Αλλαγμένη;"));
+            } else {
+                form = kit::open<TForm9>();
+                form->Edit1->setText(QStringLiteral("2"));
+                form->Memo1->setPlainText(QStringLiteral("Νέα;"));
+            }
+        } else {
+            SelectedQuestionOrder = QStringLiteral("1");
+            form = kit::open<TForm15>();
+            form->ListBox1->setCurrentRow(0);
+            if (action == QLatin1String("renumber question"))
+                form->Edit1->setText(QStringLiteral("7"));
+        }
+        const QStringList listed = kit::itemTexts(form->ListBox1);
+
+        if (deleted) {
+            db.exec(QStringLiteral("DELETE FROM SURVEYS WHERE HASH_KEY=?"), {CurrentKey});
+        } else {
+            db.exec(QStringLiteral("UPDATE SURVEYS SET STATE=2, LOCKSTATE=0"));
+            db.exec(QStringLiteral("UPDATE POSSIBLE_ANSWERS SET COUNT_SELECTIONS=1"));
+        }
+        const auto snapshot = [&db] {
+            return db.rows(QStringLiteral("SELECT * FROM QUESTIONS ORDER BY rowid")) +
+                   db.rows(QStringLiteral("SELECT * FROM POSSIBLE_ANSWERS ORDER BY rowid")) +
+                   db.rows(QStringLiteral("SELECT STATE, LOCKSTATE FROM SURVEYS"));
+        };
+        const auto before = snapshot();
+
+        if (action == QLatin1String("add answer"))
+            addAnswer(form, QStringLiteral("Ίσως"));
+        else if (action == QLatin1String("change answer"))
+            changeSelected(form, QStringLiteral("Ίσως"));
+        else if (action == QLatin1String("delete answer"))
+            form->Button5->click();
+        else
+            form->Button2->click();
+
+        QStringList errors;
+        for (const auto& box : shown.shown()) {
+            if (box.kind == ui::MessageBox::Error)
+                errors.append(box.text);
+        }
+        QCOMPARE(errors, QStringList{deleted ? kVanished : kNotOpen});
+        QCOMPARE(snapshot(), before);
+        QCOMPARE(kit::itemTexts(form->ListBox1), listed);
+        if (auto* change = qobject_cast<TForm15*>(form)) {
+            QCOMPARE(change->Edit1->text(), QStringLiteral("1"));
+            QCOMPARE(SelectedQuestionOrder, QStringLiteral("1"));
+        }
+        // Back in the surveys menu, a finalised questionnaire is offered
+        // as such.
+        QCOMPARE(CurrentState, QString::fromLatin1(deleted ? "1" : "2"));
+        QCOMPARE(host.currentScreen(), static_cast<QWidget*>(form));
+    }
+
+    // Minimising the screen for the view moves the keyboard off the box the
+    // user was typing in; back from the view it must be there again, or a
+    // blank typed next presses "Έ&ξοδος" and the typed question is lost.
+    void keyboardBackWhereItWasAfterTheView_data()
+    {
+        QTest::addColumn<bool>("changeScreen");
+        QTest::newRow("new question, its text") << false;
+        QTest::newRow("change question, a new answer") << true;
+    }
+
+    void keyboardBackWhereItWasAfterTheView()
+    {
+        QFETCH(bool, changeScreen);
+
+        kit::TempDatabase db;
+        kit::ScriptedMessages shown;
+        kit::ScreenHost host;
+        QVERIFY(QTest::qWaitForWindowActive(host.window()));
+        CurrentKey = db.addSurvey(QStringLiteral("Έρευνα"));
+        db.addQuestion(CurrentKey, 1, QStringLiteral("Ερώτηση"));
+        QuestionForm* form = nullptr;
+        QWidget* typingIn = nullptr;
+        if (changeScreen) {
+            SelectedQuestionOrder = QStringLiteral("1");
+            form = kit::open<TForm15>();
+            typingIn = form->Edit2;
+        } else {
+            form = kit::open<TForm9>();
+            typingIn = form->Memo1;
+        }
+        typingIn->setFocus();
+        QTRY_COMPARE(QApplication::focusWidget(), typingIn);
+        kit::typeText(typingIn, QStringLiteral("Πόσο"));
+
+        bool viewShown = false;
+        kit::whenModal([&](QWidget* dialog) {
+            viewShown = qobject_cast<TForm11*>(dialog) != nullptr;
+            dialog->close();
+        });
+        QTest::mouseClick(form->Button7, Qt::LeftButton);
+        QVERIFY(viewShown);
+
+        QTRY_COMPARE(QApplication::focusWidget(), typingIn);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+        kit::typeText(QApplication::focusWidget(), QStringLiteral("συχνά"));
+        kit::ScreenHost::settle();
+        QCOMPARE(host.currentScreen(), static_cast<QWidget*>(form));
+        const QString typed = changeScreen ? form->Edit2->text() : form->Memo1->toPlainText();
+        QCOMPARE(typed, QStringLiteral("Πόσο συχνά"));
+        QVERIFY(shown.texts().isEmpty());
     }
 
     // The dialog on its own.

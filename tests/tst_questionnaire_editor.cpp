@@ -38,6 +38,10 @@ const QString kReenableNote = QStringLiteral("Μπορείτε να ενεργο
                                              "επεξεργασίας του ερωτηματολογίου από την επιλογή\r\r"
                                              "\"Ενεργοποίηση δυνατότητας επεξεργασίας του ερωτηματολογίου\"");
 const QString kFailure = QStringLiteral("Παρουσιάστηκε σφάλμα.");
+const QString kNotOpen = QStringLiteral("Το ερωτηματολόγιο δεν είναι πλέον ανοικτό για επεξεργασία.\r"
+                                        "Η αλλαγή δεν έχει πραγματοποιηθεί.");
+const QString kVanished = QStringLiteral("Η έρευνα αυτή δεν υπάρχει πλέον στη βάση δεδομένων.\r"
+                                         "Πιθανώς διαγράφηκε από άλλον υπολογιστή.");
 
 // Questions numbered 1..count, each with `answers` answers.
 void addQuestionnaire(kit::TempDatabase& db, const QString& key, int count, int answers = 2)
@@ -498,6 +502,64 @@ private slots:
         QCOMPARE(surveyRow(db, CurrentKey), (QVariantList{1, 1}));
         QCOMPARE(CurrentState, QStringLiteral("1"));
         QCOMPARE(host.openScreenNames(), QStringList{"TForm8"});
+    }
+
+    // An editor left open while another computer finalised the
+    // questionnaire and recorded interviews, or deleted the survey: neither
+    // deleting a question nor finalising changes the file, and the user is
+    // told why, not that the questionnaire is badly designed.
+    void overtakenElsewhere_data()
+    {
+        QTest::addColumn<bool>("finalising"); // rather than deleting question 1
+        QTest::addColumn<bool>("deleted");    // rather than finalised and answered
+        QTest::newRow("delete question, finalised elsewhere") << false << false;
+        QTest::newRow("delete question, survey deleted elsewhere") << false << true;
+        QTest::newRow("finalise, finalised elsewhere") << true << false;
+        QTest::newRow("finalise, survey deleted elsewhere") << true << true;
+    }
+
+    void overtakenElsewhere()
+    {
+        QFETCH(bool, finalising);
+        QFETCH(bool, deleted);
+
+        kit::TempDatabase db;
+        kit::ScriptedMessages messages;
+        ui::MessageBox::setDefaultAnswer(ui::MessageBox::Yes);
+        kit::ScreenHost host;
+        CurrentKey = db.addSurvey(QStringLiteral("Έρευνα"), 1, 1);
+        addQuestionnaire(db, CurrentKey, 2);
+        auto* editor = kit::open<TForm8>();
+
+        if (deleted) {
+            db.exec(QStringLiteral("DELETE FROM SURVEYS WHERE HASH_KEY=?"), {CurrentKey});
+        } else {
+            db.exec(QStringLiteral("UPDATE SURVEYS SET STATE=2, LOCKSTATE=0"));
+            db.exec(QStringLiteral("UPDATE POSSIBLE_ANSWERS SET COUNT_SELECTIONS=1 WHERE "
+                                   "POSSIBLE_ANSWER_DESCRIPTION LIKE '%.1'"));
+        }
+        const auto snapshot = [&db] {
+            return db.rows(QStringLiteral("SELECT * FROM QUESTIONS ORDER BY rowid")) +
+                   db.rows(QStringLiteral("SELECT * FROM POSSIBLE_ANSWERS ORDER BY rowid")) +
+                   db.rows(QStringLiteral("SELECT STATE, LOCKSTATE FROM SURVEYS"));
+        };
+        const auto before = snapshot();
+
+        kit::press(finalising ? editor->Button1 : editor->deleteButtons[0]);
+
+        const QString asked = finalising ? kFinalQuestion
+                                         : QStringLiteral("Να διαγραφεί η ερώτηση με όλες τις "
+                                                          "προτεινόμενες απαντήσεις της;");
+        QCOMPARE(messages.texts(), (QStringList{asked, deleted ? kVanished : kNotOpen}));
+        QCOMPARE(messages.shown().last().kind, ui::MessageBox::Error);
+        QCOMPARE(snapshot(), before);
+        QCOMPARE(host.openScreenNames(), QStringList{"TForm8"});
+        if (!deleted) {
+            // Left with "Όχι", the surveys menu offers what fits a
+            // finalised questionnaire.
+            QCOMPARE(CurrentState, QStringLiteral("2"));
+            QCOMPARE(editor->grid->Label10->text(), QStringLiteral("Καταχωρήθηκαν 2 ερωτήσεις"));
+        }
     }
 
     void failedCheckKeepsTheEditorOpen()

@@ -112,6 +112,50 @@ private slots:
                  before);
     }
 
+    // The questionnaire screens list a question's answers in the order they
+    // were entered, neither by character code nor alphabetically; an answer
+    // renamed keeps its place.
+    void answersInTheOrderEntered_data()
+    {
+        QTest::addColumn<QString>("screen");
+        QTest::newRow("editor") << "TForm8";
+        QTest::newRow("read-only view") << "TForm11";
+        QTest::newRow("change question") << "TForm15";
+    }
+
+    void answersInTheOrderEntered()
+    {
+        QFETCH(QString, screen);
+
+        kit::TempDatabase db;
+        kit::ScriptedMessages messages;
+        kit::ScreenHost host;
+        CurrentKey = db.addSurvey(QStringLiteral("Έρευνα"));
+        db.addQuestion(CurrentKey, 1, QStringLiteral("Πόσο;"));
+        const QStringList entered{"Πολύ", "Αρκετά", "Λίγο", "Καθόλου", "Άλλο", "Ίσως"};
+        for (const QString& answer : entered)
+            db.addAnswer(CurrentKey, 1, answer);
+        db.exec(QStringLiteral("UPDATE POSSIBLE_ANSWERS SET POSSIBLE_ANSWER_DESCRIPTION='Όχι' WHERE "
+                               "POSSIBLE_ANSWER_DESCRIPTION='Λίγο'"));
+        const QStringList expected{"Πολύ", "Αρκετά", "Όχι", "Καθόλου", "Άλλο", "Ίσως"};
+
+        QStringList shown;
+        if (screen == QLatin1String("TForm8")) {
+            auto* editor = kit::open<TForm8>();
+            shown = kit::itemTexts(editor->grid->listBoxes[0]);
+        } else if (screen == QLatin1String("TForm11")) {
+            TForm11 view;
+            view.FormShow();
+            shown = kit::itemTexts(view.grid->listBoxes[0]);
+        } else {
+            SelectedQuestionOrder = QStringLiteral("1");
+            auto* form = kit::open<TForm15>();
+            shown = kit::itemTexts(form->ListBox1);
+        }
+        QVERIFY(messages.texts().isEmpty());
+        QCOMPARE(shown, expected);
+    }
+
     void designingAndFinalisingAQuestionnaire()
     {
         kit::TempDatabase db;

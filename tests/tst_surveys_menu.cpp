@@ -221,6 +221,29 @@ private slots:
         QCOMPARE(surveyRow(db, other), (QVariantList{2, 0}));
     }
 
+    // The menu was shown while the questionnaire was finalised; another
+    // computer has re-enabled its editing since and is editing it.
+    void reenablingAfterAnotherComputerDid()
+    {
+        kit::TempDatabase db;
+        kit::ScriptedMessages messages;
+        kit::ScreenHost host;
+        const QString key = db.addSurvey(QStringLiteral("Έρευνα"), 2, 0);
+        makeCurrent(key, QStringLiteral("2"));
+        auto* menu = kit::open<TForm6>();
+        QCOMPARE(shownEntries(menu), always({"Image4", "Image7", "Image8", "Image9"}));
+        db.exec(QStringLiteral("UPDATE SURVEYS SET STATE=1, LOCKSTATE=1"));
+
+        menu->Image9Click();
+
+        QCOMPARE(messages.texts(),
+                 QStringList{"Το ερωτηματολόγιο είναι ήδη ανοικτό για επεξεργασία σε άλλον υπολογιστή."});
+        QCOMPARE(messages.shown().first().kind, ui::MessageBox::Error);
+        QCOMPARE(surveyRow(db, key), (QVariantList{1, 1}));
+        QCOMPARE(CurrentState, QStringLiteral("1"));
+        QCOMPARE(shownEntries(menu), always({"Image4", "Image6"}));
+    }
+
     void reenablingFailure_data()
     {
         QTest::addColumn<QString>("breakage");

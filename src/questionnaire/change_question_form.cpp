@@ -1,5 +1,6 @@
 #include "questionnaire/change_question_form.h"
 
+#include "questionnaire/edit_failure.h"
 #include "questionnaire/questionnaire_editor.h"
 #include "questionnaire/questionnaire_store.h"
 #include "store/context.h"
@@ -57,13 +58,17 @@ void TForm15::Button2Click()
     EditedQuestionOrder = store::trimBlanks(Edit1->text());
     try {
         store::Operation op(ADOConnection1);
+        op.beginImmediate();
+        questionnaire::CheckStillEditable(op, ADOCommand1, CurrentKey);
         // The answers follow the new number by the store's cascade.
         const int changed = op.execute(ADOCommand1, QString::fromUtf8(sql::UpdateQuestion),
                                        {EditedQuestionOrder, Memo1->toPlainText(), CurrentKey, SelectedQuestionOrder});
         if (changed != 1)
             throw store::DbError(QStringLiteral("The question is no longer in the database."));
+        op.commit();
     } catch (const store::DbError& error) {
-        ui::reportFailure(this, QStringLiteral("change question"), error, tr("Η καταχώρηση δεν έχει πραγματοποιηθεί."));
+        questionnaire::reportEditFailure(this, QStringLiteral("change question"), error,
+                                         tr("Η καταχώρηση δεν έχει πραγματοποιηθεί."));
         Edit1->setText(previous);
         EditedQuestionOrder = previous;
         return;

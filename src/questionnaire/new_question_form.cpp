@@ -1,6 +1,8 @@
 #include "questionnaire/new_question_form.h"
 
+#include "questionnaire/edit_failure.h"
 #include "questionnaire/questionnaire_editor.h"
+#include "questionnaire/questionnaire_store.h"
 #include "store/context.h"
 #include "store/statements.h"
 #include "store/text.h"
@@ -54,6 +56,7 @@ void TForm9::Button2Click()
         store::Operation op(ADOConnection1);
         // The number is checked and taken under one lock.
         op.beginImmediate();
+        questionnaire::CheckStillEditable(op, ADOCommand1, CurrentKey);
         const qint64 count =
             op.wholeNumber(ADOCommand1, QString::fromUtf8(sql::CountQuestionsByNumber), {NewQuestionOrder, CurrentKey});
         if (count == 0) {
@@ -68,7 +71,8 @@ void TForm9::Button2Click()
         }
         op.commit();
     } catch (const store::DbError& error) {
-        ui::reportFailure(this, QStringLiteral("store question"), error, tr("Η καταχώρηση δεν έχει πραγματοποιηθεί."));
+        questionnaire::reportEditFailure(this, QStringLiteral("store question"), error,
+                                         tr("Η καταχώρηση δεν έχει πραγματοποιηθεί."));
         return;
     }
 

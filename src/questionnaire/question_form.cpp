@@ -1,6 +1,7 @@
 #include "questionnaire/question_form.h"
 
 #include "questionnaire/answer_dialog.h"
+#include "questionnaire/edit_failure.h"
 #include "questionnaire/questionnaire_store.h"
 #include "questionnaire/questionnaire_view.h"
 #include "store/context.h"
@@ -17,6 +18,7 @@
 #include <QListWidget>
 #include <QMdiSubWindow>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 
 namespace
@@ -104,6 +106,10 @@ QuestionForm::QuestionForm(const QString& objectName, const QString& caption, QW
     Button5->setEnabled(false);
 
     Button7 = button(this, "Button7", tr("Ερωτήσεις που καταχωρή&θηκαν"), QRect(312, 445, 200, 25));
+    // A look at the questionnaire in the middle of typing: a click on it
+    // leaves the keyboard in the box being typed in, for when the view
+    // closes.
+    Button7->setFocusPolicy(Qt::TabFocus);
     Button1 = button(this, "Button1", tr("Έ&ξοδος"), QRect(769, 445, 75, 25));
     ui::setCancelButton(this, Button1);
 
@@ -172,6 +178,7 @@ void QuestionForm::AddProposedAnswer()
         store::Operation op(ADOConnection1);
         // Counted and inserted under one lock, so the limit holds.
         op.beginImmediate();
+        questionnaire::CheckStillEditable(op, ADOCommand1, CurrentKey);
         const qint64 count = op.wholeNumber(ADOCommand1, QString::fromUtf8(sql::CountAnswersOfQuestion),
                                             {CurrentKey, answerQuestionOrder()});
         full = count >= questionnaire::kMaxAnswers;
@@ -180,7 +187,7 @@ void QuestionForm::AddProposedAnswer()
             op.commit();
         }
     } catch (const store::DbError& error) {
-        ui::reportFailure(this, QStringLiteral("add proposed answer"), error, notStored);
+        questionnaire::reportEditFailure(this, QStringLiteral("add proposed answer"), error, notStored);
         return;
     }
     if (full) {
@@ -233,13 +240,16 @@ void QuestionForm::Button4Click()
     }
     try {
         store::Operation op(ADOConnection1);
+        op.beginImmediate();
+        questionnaire::CheckStillEditable(op, ADOCommand1, CurrentKey);
         // The answer is named as it is listed, which is as it is stored.
         const int changed = op.execute(ADOCommand1, QString::fromUtf8(sql::UpdateAnswer),
                                        {newText, oldText, CurrentKey, answerQuestionOrder()});
         if (changed != 1)
             throw store::DbError(QStringLiteral("The answer is no longer in the database."));
+        op.commit();
     } catch (const store::DbError& error) {
-        ui::reportFailure(this, QStringLiteral("change proposed answer"), error, notChanged);
+        questionnaire::reportEditFailure(this, QStringLiteral("change proposed answer"), error, notChanged);
         return;
     }
     delete ListBox1->takeItem(row);
@@ -263,9 +273,12 @@ void QuestionForm::Button5Click()
         return;
     try {
         store::Operation op(ADOConnection1);
+        op.beginImmediate();
+        questionnaire::CheckStillEditable(op, ADOCommand1, CurrentKey);
         op.execute(ADOCommand1, QString::fromUtf8(sql::DeleteAnswer), {CurrentKey, answerQuestionOrder(), text});
+        op.commit();
     } catch (const store::DbError& error) {
-        ui::reportFailure(this, QStringLiteral("delete proposed answer"), error, notDeleted);
+        questionnaire::reportEditFailure(this, QStringLiteral("delete proposed answer"), error, notDeleted);
         return;
     }
     delete ListBox1->takeItem(row);
@@ -274,6 +287,10 @@ void QuestionForm::Button5Click()
 
 void QuestionForm::Button7Click()
 {
+    // Minimising hands the keyboard to the next control down, "Έ&ξοδος",
+    // where a blank typed next would close the screen and drop the question
+    // being typed: it goes back where it was.
+    QPointer<QWidget> focused = focusWidget();
     QMdiSubWindow* window = ui::subWindowOf(this);
     if (window)
         window->showMinimized();
@@ -281,8 +298,13 @@ void QuestionForm::Button7Click()
         TForm11 view(this);
         view.exec();
     }
-    if (window)
+    if (window) {
         window->showNormal();
+        if (ui::MdiArea* area = ui::mdiArea())
+            area->setActiveSubWindow(window);
+    }
+    if (focused && focused->isEnabled())
+        focused->setFocus(Qt::OtherFocusReason);
 }
 
 void QuestionForm::Button1Click() { ui::closeScreen(this); }

@@ -1,6 +1,7 @@
 #include "questionnaire/questionnaire_editor.h"
 
 #include "questionnaire/change_question_form.h"
+#include "questionnaire/edit_failure.h"
 #include "questionnaire/new_question_form.h"
 #include "store/context.h"
 #include "store/statements.h"
@@ -101,10 +102,13 @@ void TForm8::DeleteQuestion(const QString& number)
 {
     try {
         store::Operation op(ADOConnection1);
+        op.beginImmediate();
+        questionnaire::CheckStillEditable(op, ADOCommand1, CurrentKey);
         // The question's answers go with it, by the store's cascade.
         op.execute(ADOCommand1, QString::fromUtf8(sql::DeleteQuestion), {CurrentKey, number});
+        op.commit();
     } catch (const store::DbError& error) {
-        ui::reportFailure(this, QStringLiteral("delete question"), error, tr("Παρουσιάστηκε σφάλμα."));
+        questionnaire::reportEditFailure(this, QStringLiteral("delete question"), error, tr("Παρουσιάστηκε σφάλμα."));
     }
 }
 
@@ -144,10 +148,14 @@ bool TForm8::Finalise()
     try {
         store::Operation op(ADOConnection1);
         op.beginRead();
+        // A survey deleted elsewhere has no questions left: it would read
+        // as a badly designed questionnaire.
+        questionnaire::CheckStillEditable(op, ADOCommand1, CurrentKey);
         check = questionnaire::CheckDesign(op, ADOQuery1, CurrentKey);
         op.commit();
     } catch (const store::DbError& error) {
-        ui::reportFailure(this, QStringLiteral("check questionnaire"), error, tr("Παρουσιάστηκε σφάλμα."));
+        questionnaire::reportEditFailure(this, QStringLiteral("check questionnaire"), error,
+                                         tr("Παρουσιάστηκε σφάλμα."));
         return false;
     }
     if (check.design != Design::Sound) {
@@ -164,15 +172,17 @@ bool TForm8::Finalise()
     try {
         store::Operation op(ADOConnection1);
         op.beginImmediate();
+        questionnaire::CheckStillEditable(op, ADOCommand1, CurrentKey);
         check = questionnaire::CheckDesign(op, ADOQuery1, CurrentKey);
         if (check.design == Design::Sound) {
             if (op.execute(ADOCommand1, QString::fromUtf8(sql::FinaliseQuestionnaire), {CurrentKey}) != 1)
-                throw store::DbError(QStringLiteral("The survey is no longer in the database."));
+                throw store::DbError(QStringLiteral("The survey is no longer in the database."), store::DbError::Gone);
             op.commit();
         }
     } catch (const store::DbError& error) {
         CurrentState = QStringLiteral("1");
-        ui::reportFailure(this, QStringLiteral("finalise questionnaire"), error, tr("Παρουσιάστηκε σφάλμα."));
+        questionnaire::reportEditFailure(this, QStringLiteral("finalise questionnaire"), error,
+                                         tr("Παρουσιάστηκε σφάλμα."));
         return false;
     }
     if (check.design != Design::Sound) {

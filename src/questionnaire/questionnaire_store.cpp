@@ -64,6 +64,31 @@ void LoadQuestionnaire(store::Operation& operation, store::Command& command, sto
     result = std::move(q);
 }
 
+Stage SurveyStage(store::Operation& operation, store::Command& command, const QString& key)
+{
+    // The state asked about first is the one the callers hope for, so that
+    // the usual case costs one statement.
+    if (operation.wholeNumber(command, statement(sql::CountEditableSurveysByKey), {key}) > 0)
+        return Stage::Editable;
+    if (operation.wholeNumber(command, statement(sql::CountFinalisedSurveysByKey), {key}) > 0)
+        return Stage::Finalised;
+    return operation.wholeNumber(command, statement(sql::CountSurveysByKey), {key}) > 0 ? Stage::Other : Stage::Gone;
+}
+
+void CheckStillEditable(store::Operation& operation, store::Command& command, const QString& key)
+{
+    switch (SurveyStage(operation, command, key)) {
+    case Stage::Editable:
+        return;
+    case Stage::Gone:
+        throw store::DbError(QStringLiteral("The survey is no longer in the database."), store::DbError::Gone);
+    case Stage::Finalised:
+    case Stage::Other:
+        break;
+    }
+    throw store::DbError(QStringLiteral("The questionnaire is no longer open for editing."), store::DbError::Stale);
+}
+
 DesignCheck CheckDesign(store::Operation& operation, store::Query& query, const QString& key)
 {
     DesignCheck check;

@@ -49,6 +49,22 @@ struct Questionnaire {
 void LoadQuestionnaire(store::Operation& operation, store::Command& command, store::Query& query, const QString& key,
                        Questionnaire& result);
 
+// Where a survey's questionnaire stands in the file.
+enum class Stage {
+    Gone,      // the survey no longer exists
+    Editable,  // STATE 1
+    Finalised, // STATE 2
+    Other,     // a state this program never writes
+};
+// Runs inside the caller's operation (and transaction); throws DbError.
+Stage SurveyStage(store::Operation& operation, store::Command& command, const QString& key);
+
+// Every change of a questionnaire starts with this, inside its write
+// transaction: a screen left open may have been overtaken by another
+// computer. Throws DbError of kind Gone when the survey no longer exists,
+// Stale when its questionnaire is no longer open for editing.
+void CheckStillEditable(store::Operation& operation, store::Command& command, const QString& key);
+
 // What finalising finds in a questionnaire, checked in this order.
 enum class Design {
     NoQuestions,

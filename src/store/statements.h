@@ -4,8 +4,11 @@
 
 // Every statement the program sends, in one place. The texts are kept
 // letter for letter as the program has always sent them; the only dialect
-// change is TOP 1 written as LIMIT 1, and the answer lists sorted with the
-// Greek collation because answer texts themselves compare exactly.
+// changes are TOP 1 written as LIMIT 1, the interview's answer list sorted
+// with the Greek collation because answer texts themselves compare exactly,
+// and the questionnaire screens' answer lists kept in the order the answers
+// were entered (rowid), where the store would otherwise return them in the
+// order of its unique index, by character code.
 namespace sql
 {
 
@@ -35,6 +38,11 @@ inline constexpr char ReopenQuestionnaire[] = "UPDATE SURVEYS SET LOCKSTATE=1, S
 inline constexpr char FinaliseQuestionnaire[] = "UPDATE SURVEYS SET LOCKSTATE=0, STATE='2' WHERE HASH_KEY=?";
 inline constexpr char CountFinalisedSurveysByKey[] =
     "SELECT COUNT(*) AS SYNOLO FROM SURVEYS WHERE HASH_KEY=? AND STATE=2";
+// Every change of a questionnaire first makes sure, under the write lock,
+// that it is still open for editing: a screen left open may have been
+// overtaken by finalisation on another computer.
+inline constexpr char CountEditableSurveysByKey[] =
+    "SELECT COUNT(*) AS SYNOLO FROM SURVEYS WHERE HASH_KEY=? AND STATE=1";
 
 // QUESTIONS
 inline constexpr char CountQuestions[] = "SELECT COUNT(*) AS SYNOLO FROM QUESTIONS WHERE [HASH_KEY]=?";
@@ -63,16 +71,16 @@ inline constexpr char SelectInterviewQuestions[] = "SELECT QUESTION_DESCRIPTION,
 inline constexpr char MostAnswersOfAQuestion[] =
     "SELECT Count(*) AS SYNOLO FROM POSSIBLE_ANSWERS WHERE [HASH_KEY]=? GROUP BY POSSIBLE_ANSWERS.QUESTION_ORDER "
     "ORDER BY Count(*) DESC LIMIT 1";
-inline constexpr char SelectAnswersOfQuestion[] =
-    "SELECT POSSIBLE_ANSWER_DESCRIPTION FROM POSSIBLE_ANSWERS WHERE [HASH_KEY]=? AND [QUESTION_ORDER]=?";
+inline constexpr char SelectAnswersOfQuestion[] = "SELECT POSSIBLE_ANSWER_DESCRIPTION FROM POSSIBLE_ANSWERS WHERE "
+                                                  "[HASH_KEY]=? AND [QUESTION_ORDER]=? ORDER BY rowid";
 inline constexpr char InsertAnswer[] =
     "INSERT INTO POSSIBLE_ANSWERS([POSSIBLE_ANSWER_DESCRIPTION],[HASH_KEY],[QUESTION_ORDER]) VALUES(?,?,?)";
 inline constexpr char UpdateAnswer[] = "UPDATE POSSIBLE_ANSWERS SET [POSSIBLE_ANSWER_DESCRIPTION]=? WHERE "
                                        "[POSSIBLE_ANSWER_DESCRIPTION]=? AND [HASH_KEY]=? AND [QUESTION_ORDER]=?";
 inline constexpr char DeleteAnswer[] =
     "DELETE FROM POSSIBLE_ANSWERS WHERE [HASH_KEY]=? AND [QUESTION_ORDER]=? AND [POSSIBLE_ANSWER_DESCRIPTION]=?";
-inline constexpr char SelectAnswersForChange[] =
-    "SELECT [POSSIBLE_ANSWER_DESCRIPTION] FROM [POSSIBLE_ANSWERS] WHERE [HASH_KEY]=? and [QUESTION_ORDER]=?";
+inline constexpr char SelectAnswersForChange[] = "SELECT [POSSIBLE_ANSWER_DESCRIPTION] FROM [POSSIBLE_ANSWERS] WHERE "
+                                                 "[HASH_KEY]=? and [QUESTION_ORDER]=? ORDER BY rowid";
 inline constexpr char SelectInterviewAnswers[] =
     "SELECT POSSIBLE_ANSWER_DESCRIPTION FROM POSSIBLE_ANSWERS WHERE HASH_KEY=? AND QUESTION_ORDER=? ORDER BY "
     "POSSIBLE_ANSWER_DESCRIPTION COLLATE NOCASE ASC";

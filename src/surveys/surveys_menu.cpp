@@ -3,6 +3,7 @@
 #include "app/home_screen.h"
 #include "interviews/interview_form.h"
 #include "questionnaire/questionnaire_editor.h"
+#include "questionnaire/questionnaire_store.h"
 #include "results/results_form.h"
 #include "store/context.h"
 #include "store/globals.h"
@@ -243,28 +244,38 @@ void TForm6::Image9Click()
         return;
     }
 
-    enum class Outcome { Reopened, Answered, Vanished, CountFailed, UpdateFailed };
+    enum class Outcome { Reopened, Answered, AlreadyOpen, Vanished, CountFailed, UpdateFailed };
     Outcome outcome = Outcome::CountFailed;
     store::DbError failure(QString{});
     try {
         store::Operation op(ADOConnection1);
-        // The count and the update go together, so that an interview
-        // recorded on another computer cannot slip in between them.
+        // The checks and the update go together, so that neither an
+        // interview recorded nor a re-enabling done on another computer can
+        // slip in between them.
         op.beginImmediate();
-        op.open(ADOQuery1, QString::fromUtf8(sql::SumSelections), {CurrentKey});
-        // A survey without any proposed answer sums to NULL: nobody can have
-        // answered it, so it counts as no interview recorded.
-        const QVariant total = ADOQuery1.eof() ? QVariant() : ADOQuery1.field(0);
-        const bool answered = !total.isNull() && store::toWholeNumber(total) != 0;
-        ADOQuery1.close();
-        ADOQuery1.clearSql();
-        if (answered) {
-            outcome = Outcome::Answered;
+        const questionnaire::Stage stage = questionnaire::SurveyStage(op, ADOCommand1, CurrentKey);
+        if (stage == questionnaire::Stage::Gone) {
+            outcome = Outcome::Vanished;
+        } else if (stage == questionnaire::Stage::Editable) {
+            outcome = Outcome::AlreadyOpen;
+        } else if (stage == questionnaire::Stage::Other) {
+            throw store::DbError(QStringLiteral("The survey's questionnaire is in an unknown state."));
         } else {
-            outcome = Outcome::UpdateFailed;
-            const int changed = op.execute(ADOCommand1, QString::fromUtf8(sql::ReopenQuestionnaire), {CurrentKey});
-            op.commit();
-            outcome = changed == 0 ? Outcome::Vanished : Outcome::Reopened;
+            op.open(ADOQuery1, QString::fromUtf8(sql::SumSelections), {CurrentKey});
+            // A survey without any proposed answer sums to NULL: nobody can
+            // have answered it, so it counts as no interview recorded.
+            const QVariant total = ADOQuery1.eof() ? QVariant() : ADOQuery1.field(0);
+            const bool answered = !total.isNull() && store::toWholeNumber(total) != 0;
+            ADOQuery1.close();
+            ADOQuery1.clearSql();
+            if (answered) {
+                outcome = Outcome::Answered;
+            } else {
+                outcome = Outcome::UpdateFailed;
+                const int changed = op.execute(ADOCommand1, QString::fromUtf8(sql::ReopenQuestionnaire), {CurrentKey});
+                op.commit();
+                outcome = changed == 0 ? Outcome::Vanished : Outcome::Reopened;
+            }
         }
     } catch (const store::DbError& error) {
         // The operation has closed the connection and dropped the statement.
@@ -279,6 +290,13 @@ void TForm6::Image9Click()
     case Outcome::Answered:
         ui::MessageBox::error(this, tr("Δεν επιτρέπεται η επεξεργασία του ερωτηματολογίου,\r"
                                        "διότι το ερωτηματολόγιο έχει απαντηθεί από κάποιους."));
+        break;
+    case Outcome::AlreadyOpen:
+        // Re-enabled on another computer since this menu was shown: the
+        // menu now offers what fits the questionnaire as the file has it.
+        CurrentState = QStringLiteral("1");
+        ShowEntriesForState();
+        ui::MessageBox::error(this, tr("Το ερωτηματολόγιο είναι ήδη ανοικτό για επεξεργασία σε άλλον υπολογιστή."));
         break;
     case Outcome::Vanished:
         // Deleted elsewhere between the check and the update.

@@ -1,5 +1,7 @@
 #include "ui/message_box.h"
 
+#include "ui/navigation.h"
+
 #include <QCoreApplication>
 #include <QFontMetrics>
 #include <QGridLayout>
@@ -27,6 +29,20 @@ Script& script()
 }
 
 QString tr(const char* text) { return QCoreApplication::translate("MessageBox", text); }
+
+// A box centres itself over its parent's window. A screen that fails while
+// it is being built is not on screen yet, nor in the work area: its window
+// is itself, unplaced, and the box would land over some corner of the work
+// area. Screens open centred in the work area, so the main window stands in.
+QWidget* placementParent(QWidget* parent)
+{
+    if (parent && parent->window()->isVisible())
+        return parent;
+    MdiArea* area = mdiArea();
+    if (area && area->window()->isVisible())
+        return area->window();
+    return parent;
+}
 } // namespace
 
 QString MessageBox::displayText(const QString& text)
@@ -89,7 +105,7 @@ MessageBox::Answer MessageBox::show(QWidget* parent, Kind kind, const QString& t
         return answer;
     }
 
-    QMessageBox box(parent);
+    QMessageBox box(placementParent(parent));
     // The texts break their lines where they mean to, and only a line too
     // wide for the screen is wrapped, at word boundaries; the box's own
     // wrapping would break every line at half the screen mid-sentence.
