@@ -294,6 +294,10 @@ private slots:
         row("SelectSurveyData", s(sql::SelectSurveyData), {k}, 1);
         row("UpdateSurveyData", s(sql::UpdateSurveyData), {t, "a", "", "", "n", "password9", "i", k}, 1);
         row("CountSurveysByKey", s(sql::CountSurveysByKey), {k}, 1);
+        row("CountEditableSurveysByKey", s(sql::CountEditableSurveysByKey), {k}, 1);
+        row("CountFinalisedSurveysByKey", s(sql::CountFinalisedSurveysByKey), {k}, 1);
+        row("SelectSurveyStateOrZero", s(sql::SelectSurveyStateOrZero), {k}, 1);
+        row("SelectQuestionnaireForStamp", s(sql::SelectQuestionnaireForStamp), {k}, 3);
         row("ReopenQuestionnaire", s(sql::ReopenQuestionnaire), {k}, 1);
         row("FinaliseQuestionnaire", s(sql::FinaliseQuestionnaire), {k}, 1);
         row("CountQuestions", s(sql::CountQuestions), {k}, 1);
