@@ -7,12 +7,17 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QPainter>
 #include <QRegularExpression>
 #include <QSet>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QtEndian>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
 
 namespace
 {
@@ -289,6 +294,97 @@ private slots:
         QVERIFY(!second.end());
         QVERIFY(nowhere.errorString().contains(QStringLiteral("missing/CHART.WMF")));
         QVERIFY(!nowhere.data().isEmpty());
+    }
+
+    // Reading a metafile back takes only a regular file, itself, of a
+    // bounded size: never a FIFO (which would block), a device (which
+    // never ends) or whatever a link points at.
+    void readingBackTakesOnlyARegularFile_data()
+    {
+        QTest::addColumn<QString>("entry");
+        QTest::addColumn<bool>("taken");
+        QTest::newRow("regular file") << "file" << true;
+        QTest::newRow("link to a regular file") << "link" << false;
+        QTest::newRow("link to a device") << "device link" << false;
+        QTest::newRow("FIFO") << "fifo" << false;
+        QTest::newRow("folder") << "folder" << false;
+        QTest::newRow("too large") << "large" << false;
+        QTest::newRow("missing") << "missing" << false;
+    }
+
+    void readingBackTakesOnlyARegularFile()
+    {
+        QFETCH(QString, entry);
+        QFETCH(bool, taken);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("CHART.WMF"));
+        const QString real = dir.filePath(QStringLiteral("real.wmf"));
+        const QByteArray content("some metafile bytes");
+        QFile file(entry == QLatin1String("file") ? path : real);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(content);
+        file.close();
+        if (entry == QLatin1String("link"))
+            QVERIFY(QFile::link(real, path));
+        else if (entry == QLatin1String("device link"))
+            QVERIFY(QFile::link(QStringLiteral("/dev/zero"), path));
+        else if (entry == QLatin1String("fifo"))
+            QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0666), 0);
+        else if (entry == QLatin1String("folder"))
+            QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("CHART.WMF")));
+        else if (entry == QLatin1String("large")) {
+            QCOMPARE(::truncate(QFile::encodeName(real).constData(), emf::kMaxFileSize + 1), 0);
+            QVERIFY(QFile::rename(real, path));
+        }
+
+        QByteArray data;
+        QString error;
+        QCOMPARE(emf::readFile(path, &data, &error), taken);
+        if (taken) {
+            QCOMPARE(data, content);
+        } else {
+            QVERIFY(data.isEmpty());
+            QVERIFY2(error.contains(path), qPrintable(error));
+        }
+    }
+
+    // Removing the chart file takes away a regular file or a link itself,
+    // never what a link points at, and leaves anything else alone.
+    void removingTakesOnlyAFileOrALink_data()
+    {
+        QTest::addColumn<QString>("entry");
+        QTest::addColumn<bool>("removed");
+        QTest::newRow("regular file") << "file" << true;
+        QTest::newRow("link") << "link" << true;
+        QTest::newRow("dangling link") << "dangling" << true;
+        QTest::newRow("FIFO") << "fifo" << false;
+        QTest::newRow("folder") << "folder" << false;
+    }
+
+    void removingTakesOnlyAFileOrALink()
+    {
+        QFETCH(QString, entry);
+        QFETCH(bool, removed);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("CHART.WMF"));
+        const QString target = dir.filePath(QStringLiteral("target"));
+        QFile file(entry == QLatin1String("file") ? path : target);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.close();
+        if (entry == QLatin1String("link"))
+            QVERIFY(QFile::link(target, path));
+        else if (entry == QLatin1String("dangling"))
+            QVERIFY(QFile::link(dir.filePath(QStringLiteral("nowhere")), path));
+        else if (entry == QLatin1String("fifo"))
+            QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0666), 0);
+        else if (entry == QLatin1String("folder"))
+            QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("CHART.WMF")));
+
+        emf::removeFile(path);
+        struct stat st;
+        QCOMPARE(::lstat(QFile::encodeName(path).constData(), &st) != 0, removed);
+        // What a link pointed at is still there.
+        QVERIFY(QFileInfo::exists(target) || entry == QLatin1String("file"));
     }
 
     void aFileThatIsNoMetafileIsRefused()
