@@ -18,6 +18,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <limits>
 
 namespace
 {
@@ -71,6 +72,9 @@ private slots:
         QTest::newRow("none of it") << qint64(0) << qint64(9) << "0 %";
         // Nothing counted yet: no share at all, not a division by zero.
         QTest::newRow("zero total") << qint64(0) << qint64(0) << "0 %";
+        const qint64 largest = std::numeric_limits<qint64>::max();
+        QTest::newRow("largest of the largest") << largest << largest << "100 %";
+        QTest::newRow("largest, a third") << largest / 3 << largest << "33,33 %";
     }
 
     void percentText()
@@ -79,6 +83,51 @@ private slots:
         QFETCH(qint64, total);
         QFETCH(QString, expected);
         QCOMPARE(chart::percentText(value, total), expected);
+    }
+
+    // Counts near the largest 64-bit integer: their sum no longer fits in
+    // one, yet total and shares come out right.
+    void sharesOfHugeCounts_data()
+    {
+        QTest::addColumn<QVector<qint64>>("counts");
+        QTest::addColumn<QStringList>("expected");
+        const qint64 largest = std::numeric_limits<qint64>::max();
+        QTest::newRow("largest and ten") << QVector<qint64>{largest, 10} << QStringList{"100 %", "0 %"};
+        QTest::newRow("twice the largest") << QVector<qint64>{largest, largest} << QStringList{"50 %", "50 %"};
+        QTest::newRow("three times the largest")
+            << QVector<qint64>{largest, largest, largest} << QStringList{"33,33 %", "33,33 %", "33,33 %"};
+        QTest::newRow("a quarter past half") << QVector<qint64>{largest / 4 * 3, largest / 4, largest}
+                                             << QStringList{"37,5 %", "12,5 %", "50 %"};
+    }
+
+    void sharesOfHugeCounts()
+    {
+        QFETCH(QVector<qint64>, counts);
+        QFETCH(QStringList, expected);
+        QVector<chart::Point> points;
+        for (qint64 count : counts)
+            points.append({QStringLiteral("Απάντηση %1").arg(points.size() + 1), count});
+        for (int kind = 0; kind < 3; ++kind) {
+            const chart::Layout layout = chart::layOut(points, chart::Kind(kind), false, kArea);
+            QCOMPARE(layout.percents, expected);
+            QVERIFY(layout.total > 0);
+            if (kind == chart::Pie) {
+                double covered = 0;
+                for (double span : layout.spans) {
+                    QVERIFY(span <= 0);
+                    covered += span;
+                }
+                QCOMPARE(qRound(covered), -360);
+            } else {
+                // Bars as long as their counts, the largest the longest.
+                const int largest = int(std::max_element(counts.cbegin(), counts.cend()) - counts.cbegin());
+                auto length = [&](int i) {
+                    return kind == chart::VerticalBar ? layout.bars.at(i).height() : layout.bars.at(i).width();
+                };
+                for (int i = 0; i < counts.size(); ++i)
+                    QVERIFY(length(i) >= 0 && length(i) <= length(largest));
+            }
+        }
     }
 
     void everyAnswerHasItsOwnColour()

@@ -593,6 +593,35 @@ private slots:
             QFile::setPermissions(StartDirectory, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     }
 
+    // Counts set by hand past what a 64-bit sum holds still give their
+    // true shares.
+    void sharesOfCountsNearTheLargestIntegerAreRight()
+    {
+        kit::TempDatabase db;
+        const QString key = db.addSurvey(QStringLiteral("Μεγάλη"), 2, 0);
+        db.addQuestion(key, 1, QStringLiteral("Ερώτηση"));
+        db.addAnswer(key, 1, QStringLiteral("Α"), 10);
+        db.addAnswer(key, 1, QStringLiteral("Β"), 0);
+        db.addAnswer(key, 1, QStringLiteral("Γ"), 0);
+        db.exec(QStringLiteral("UPDATE POSSIBLE_ANSWERS SET COUNT_SELECTIONS=9223372036854775807 WHERE "
+                               "POSSIBLE_ANSWER_DESCRIPTION IN ('Β', 'Γ')"));
+        CurrentKey = key;
+        kit::ScriptedMessages messages;
+        kit::ScreenHost host;
+        TForm55* form = open();
+        QCOMPARE(column(form->DBGrid2, 1), (QStringList{"10", "9223372036854775807", "9223372036854775807"}));
+        for (int kind = 0; kind < 3; ++kind) {
+            form->ComboBox1->setCurrentIndex(kind);
+            const chart::Layout layout = chart::layOut(form->visibleChart()->points(), chart::Kind(kind), false,
+                                                       QRectF(form->visibleChart()->rect()));
+            QCOMPARE(layout.percents, (QStringList{"0 %", "50 %", "50 %"}));
+            // As another program reads the file: two marks of 50 %.
+            QVERIFY(!layout.percentInLegend);
+            QCOMPARE(chartSvg().count(QStringLiteral("50 %")), 2);
+        }
+        QVERIFY(messages.texts().isEmpty());
+    }
+
     void aFailingStatementIsShownWithItsOwnText()
     {
         kit::TempDatabase db;

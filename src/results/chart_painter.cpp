@@ -8,6 +8,7 @@
 #include <QtMath>
 
 #include <algorithm>
+#include <limits>
 #include <numeric>
 
 namespace chart
@@ -363,11 +364,11 @@ void layOutPie(Layout& layout, const QVector<Point>& points, const QRectF& room,
 
     // Clockwise from twelve o'clock, in the order of the answers.
     QVector<double> middles;
-    double done = 0;
+    long double done = 0;
     for (int i = 0; i < n; ++i) {
         const qint64 value = shown(points.at(i).value);
-        const double span = layout.total > 0 ? -360.0 * value / layout.total : 0;
-        const double start = 90.0 - (layout.total > 0 ? 360.0 * done / layout.total : 0);
+        const double span = layout.sum > 0 ? static_cast<double>(-360.0L * value / layout.sum) : 0;
+        const double start = 90.0 - (layout.sum > 0 ? static_cast<double>(360.0L * done / layout.sum) : 0);
         layout.starts.append(start);
         layout.spans.append(span);
         // With nothing counted there are no slices; the marks stand evenly
@@ -628,14 +629,16 @@ void drawPie(QPainter& painter, const Layout& layout)
 
 } // namespace
 
-QString percentText(qint64 value, qint64 total)
+QString percentText(qint64 value, qint64 total) { return percentText(value, static_cast<long double>(total)); }
+
+QString percentText(qint64 value, long double total)
 {
-    if (total <= 0)
+    if (!(total > 0))
         return QStringLiteral("0 %");
     QLocale greek(QLocale::Greek, QLocale::Greece);
     greek.setNumberOptions(QLocale::OmitGroupSeparator);
-    QString text =
-        greek.toString(100.0 * static_cast<double>(qMax<qint64>(0, value)) / static_cast<double>(total), 'f', 2);
+    const long double share = 100.0L * static_cast<long double>(qMax<qint64>(0, value)) / total;
+    QString text = greek.toString(static_cast<double>(share), 'f', 2);
     const QString comma = greek.decimalPoint();
     if (text.contains(comma)) {
         while (text.endsWith(QLatin1Char('0')))
@@ -674,16 +677,27 @@ QFont chartFont()
     return font;
 }
 
+long double totalOf(const QVector<Point>& points)
+{
+    // 128 bits hold the sum of any 2^64 counts; the result is exact up to
+    // 2^64, and its rounding beyond that never shows in a percentage.
+    __int128 sum = 0;
+    for (const Point& p : points)
+        sum += shown(p.value);
+    return static_cast<long double>(sum);
+}
+
 Layout layOut(const QVector<Point>& points, Kind kind, bool threeD, const QRectF& area)
 {
     Layout layout;
     layout.kind = kind;
     layout.threeD = threeD;
     layout.panel = area;
+    layout.sum = totalOf(points);
+    constexpr qint64 largest = std::numeric_limits<qint64>::max();
+    layout.total = layout.sum >= static_cast<long double>(largest) ? largest : static_cast<qint64>(layout.sum);
     for (const Point& p : points)
-        layout.total += shown(p.value);
-    for (const Point& p : points)
-        layout.percents.append(percentText(p.value, layout.total));
+        layout.percents.append(percentText(p.value, layout.sum));
     if (points.isEmpty())
         return layout;
 
