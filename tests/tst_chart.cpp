@@ -53,6 +53,34 @@ QString svgOf(const QVector<chart::Point>& points, chart::Kind kind, bool threeD
     return QString::fromUtf8(svg);
 }
 
+// Whether two segments share any point, touching ends included.
+bool segmentsMeet(const QLineF& a, const QLineF& b)
+{
+    auto cross = [](const QPointF& o, const QPointF& p, const QPointF& q) {
+        return (p.x() - o.x()) * (q.y() - o.y()) - (p.y() - o.y()) * (q.x() - o.x());
+    };
+    auto within = [](const QPointF& p, const QLineF& l) {
+        return qMin(l.x1(), l.x2()) - 1e-9 <= p.x() && p.x() <= qMax(l.x1(), l.x2()) + 1e-9 &&
+               qMin(l.y1(), l.y2()) - 1e-9 <= p.y() && p.y() <= qMax(l.y1(), l.y2()) + 1e-9;
+    };
+    const double d1 = cross(b.p1(), b.p2(), a.p1());
+    const double d2 = cross(b.p1(), b.p2(), a.p2());
+    const double d3 = cross(a.p1(), a.p2(), b.p1());
+    const double d4 = cross(a.p1(), a.p2(), b.p2());
+    if (((d1 > 0 && d2 < 0) || (d1 < 0 && d2 > 0)) && ((d3 > 0 && d4 < 0) || (d3 < 0 && d4 > 0)))
+        return true;
+    return (qAbs(d1) < 1e-9 && within(a.p1(), b)) || (qAbs(d2) < 1e-9 && within(a.p2(), b)) ||
+           (qAbs(d3) < 1e-9 && within(b.p1(), a)) || (qAbs(d4) < 1e-9 && within(b.p2(), a));
+}
+
+QVector<QLineF> segmentsOf(const QPolygonF& line)
+{
+    QVector<QLineF> segments;
+    for (int k = 1; k < line.size(); ++k)
+        segments.append(QLineF(line.at(k - 1), line.at(k)));
+    return segments;
+}
+
 } // namespace
 
 class TestChart : public QObject
@@ -126,6 +154,89 @@ private slots:
                 };
                 for (int i = 0; i < counts.size(); ++i)
                     QVERIFY(length(i) >= 0 && length(i) <= length(largest));
+            }
+        }
+    }
+
+    // A pie of many answers, most of them never chosen: the marks' arrows
+    // never cross or touch, and each starts at its own slice's edge, in
+    // the middle of the slice.
+    void pieArrowsStayApartAndStartAtTheirSlices_data()
+    {
+        QTest::addColumn<QVector<qint64>>("counts");
+        QTest::addColumn<bool>("threeD");
+        QVector<qint64> fifteenZeros(20, 0);
+        for (int i : {0, 4, 9, 13, 19})
+            fifteenZeros[i] = 20;
+        QVector<qint64> clustered(20, 0);
+        clustered[0] = 20;
+        for (int i = 1; i < 5; ++i)
+            clustered[i] = 1;
+        for (int i : {11, 12})
+            clustered[i] = 7;
+        QVector<qint64> thinSlices;
+        for (int i = 0; i < 40; ++i)
+            thinSlices.append(i % 7 == 0 ? 30 : (i % 3 == 0 ? 0 : 1));
+        for (const bool threeD : {false, true}) {
+            const char* view = threeD ? " 3D" : "";
+            QTest::newRow(qPrintable(QStringLiteral("20 answers, 15 of them zero%1").arg(view)))
+                << fifteenZeros << threeD;
+            QTest::newRow(qPrintable(QStringLiteral("zeros beside small shares%1").arg(view))) << clustered << threeD;
+            QTest::newRow(qPrintable(QStringLiteral("40 thin slices%1").arg(view))) << thinSlices << threeD;
+            QTest::newRow(qPrintable(QStringLiteral("one zero%1").arg(view)))
+                << QVector<qint64>{5, 0, 3, 2} << threeD;
+        }
+    }
+
+    void pieArrowsStayApartAndStartAtTheirSlices()
+    {
+        QFETCH(QVector<qint64>, counts);
+        QFETCH(bool, threeD);
+        QVector<chart::Point> points;
+        for (qint64 count : counts)
+            points.append({QStringLiteral("Απάντηση %1").arg(points.size() + 1), count});
+        const chart::Layout layout = chart::layOut(points, chart::Pie, threeD, kArea);
+        QVERIFY(!layout.marks.isEmpty());
+
+        const QPointF centre = layout.pie.center();
+        const double rx = layout.pie.width() / 2;
+        const double ry = layout.pie.height() / 2;
+        for (const chart::Mark& mark : layout.marks) {
+            const int i = mark.point;
+            // The middle of the slice, on its outer edge (the bottom of the
+            // side on the near half of a 3D pie).
+            const double middle = qDegreesToRadians(layout.starts.at(i) + layout.spans.at(i) / 2);
+            QPointF edge(centre.x() + rx * qCos(middle), centre.y() - ry * qSin(middle));
+            if (qSin(middle) < 0)
+                edge.ry() += layout.thickness;
+            QVERIFY2(QLineF(mark.arrow.first(), edge).length() < 0.5,
+                     qPrintable(QStringLiteral("the arrow of %1 starts away from its slice").arg(i)));
+            // And its mark stands close by, not pushed along the pie's side.
+            QVERIFY2(qAbs(mark.arrow.last().y() - mark.arrow.at(1).y()) <= 3 * mark.box.height(),
+                     qPrintable(QStringLiteral("the mark of %1 stands far from its slice").arg(i)));
+        }
+        for (int a = 0; a < layout.marks.size(); ++a) {
+            for (int b = a + 1; b < layout.marks.size(); ++b) {
+                for (const QLineF& s : segmentsOf(layout.marks.at(a).arrow)) {
+                    for (const QLineF& t : segmentsOf(layout.marks.at(b).arrow))
+                        QVERIFY2(!segmentsMeet(s, t), qPrintable(QStringLiteral("arrows of %1 and %2 meet")
+                                                                     .arg(layout.marks.at(a).point)
+                                                                     .arg(layout.marks.at(b).point)));
+                }
+            }
+        }
+        // Every share missing from the marks is in the legend.
+        if (layout.marks.size() < counts.size()) {
+            QVERIFY(layout.percentInLegend);
+            for (const chart::LegendEntry& entry : layout.legend)
+                QVERIFY(entry.text.endsWith(QStringLiteral("(%1)").arg(layout.percents.at(entry.point))));
+        }
+        // The largest shares always have their marks.
+        for (int i = 0; i < counts.size(); ++i) {
+            if (counts.at(i) >= 20) {
+                const bool marked = std::any_of(layout.marks.cbegin(), layout.marks.cend(),
+                                                [i](const chart::Mark& m) { return m.point == i; });
+                QVERIFY2(marked, qPrintable(QStringLiteral("no mark for %1").arg(i)));
             }
         }
     }

@@ -85,8 +85,9 @@ struct Layout {
     // When the legend has no room for every answer: "+ N ακόμη".
     QString legendMore;
     QRectF legendMoreBox;
-    // Marks that found no free place are left out; their percentages then
-    // stand in the legend, so that no share goes unshown.
+    // Marks that found no free place, or whose arrows would meet, are left
+    // out, and so are the marks of a pie's zero shares; their percentages
+    // then stand in the legend, so that no share goes unshown.
     bool percentInLegend = false;
 };
 
