@@ -124,8 +124,8 @@ private slots:
         QTest::newRow("twice the largest") << QVector<qint64>{largest, largest} << QStringList{"50 %", "50 %"};
         QTest::newRow("three times the largest")
             << QVector<qint64>{largest, largest, largest} << QStringList{"33,33 %", "33,33 %", "33,33 %"};
-        QTest::newRow("a quarter past half") << QVector<qint64>{largest / 4 * 3, largest / 4, largest}
-                                             << QStringList{"37,5 %", "12,5 %", "50 %"};
+        QTest::newRow("a quarter past half")
+            << QVector<qint64>{largest / 4 * 3, largest / 4, largest} << QStringList{"37,5 %", "12,5 %", "50 %"};
     }
 
     void sharesOfHugeCounts()
@@ -183,8 +183,7 @@ private slots:
                 << fifteenZeros << threeD;
             QTest::newRow(qPrintable(QStringLiteral("zeros beside small shares%1").arg(view))) << clustered << threeD;
             QTest::newRow(qPrintable(QStringLiteral("40 thin slices%1").arg(view))) << thinSlices << threeD;
-            QTest::newRow(qPrintable(QStringLiteral("one zero%1").arg(view)))
-                << QVector<qint64>{5, 0, 3, 2} << threeD;
+            QTest::newRow(qPrintable(QStringLiteral("one zero%1").arg(view))) << QVector<qint64>{5, 0, 3, 2} << threeD;
         }
     }
 

@@ -338,8 +338,8 @@ bool arrowsMeet(const QPolygonF& a, const QPolygonF& b)
             const int d1 = side(r, t, p), d2 = side(r, t, q), d3 = side(p, q, r), d4 = side(p, q, t);
             if (d1 * d2 < 0 && d3 * d4 < 0)
                 return true;
-            if ((d1 == 0 && onSegment(p, r, t)) || (d2 == 0 && onSegment(q, r, t)) ||
-                (d3 == 0 && onSegment(r, p, q)) || (d4 == 0 && onSegment(t, p, q)))
+            if ((d1 == 0 && onSegment(p, r, t)) || (d2 == 0 && onSegment(q, r, t)) || (d3 == 0 && onSegment(r, p, q)) ||
+                (d4 == 0 && onSegment(t, p, q)))
                 return true;
         }
     }

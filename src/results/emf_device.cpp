@@ -99,7 +99,10 @@ bool toSvg(const QByteArray& metafile, QByteArray* svg, QString* error)
 namespace
 {
 
-QString failure(const QString& fileName, int code) { return QStringLiteral("%1: %2").arg(fileName, qt_error_string(code)); }
+QString failure(const QString& fileName, int code)
+{
+    return QStringLiteral("%1: %2").arg(fileName, qt_error_string(code));
+}
 
 QString notRegular(const QString& fileName) { return QStringLiteral("%1: not a regular file").arg(fileName); }
 
