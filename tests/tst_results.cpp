@@ -17,12 +17,24 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTableView>
+#include <QTemporaryDir>
 #include <QTest>
+
+#include <fcntl.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdint>
+#include <cstring>
 
 namespace
 {
@@ -32,15 +44,85 @@ QString chartFile() { return QDir(StartDirectory).filePath(QStringLiteral("CHART
 // The chart file as another program sees it: converted to SVG.
 QString chartSvg()
 {
-    QFile file(chartFile());
-    if (!file.open(QIODevice::ReadOnly))
-        return QString();
+    QByteArray data;
     QByteArray svg;
     QString error;
-    if (!emf::toSvg(file.readAll(), &svg, &error))
+    if (!emf::readFile(chartFile(), &data, &error))
+        return QStringLiteral("reading failed: ") + error;
+    if (!emf::toSvg(data, &svg, &error))
         return QStringLiteral("conversion failed: ") + error;
     return QString::fromUtf8(svg);
 }
+
+QByteArray contentOf(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+bool writeFile(const QString& path, const QByteArray& data)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(data) == data.size() && file.flush();
+}
+
+// The type of the entry itself, a link not followed; 0 when there is none.
+mode_t typeOf(const QString& path)
+{
+    struct stat st;
+    return ::lstat(QFile::encodeName(path).constData(), &st) == 0 ? (st.st_mode & S_IFMT) : 0;
+}
+
+// A small file system of its own, for a real full disk or a real read-only
+// folder; only root may mount one (CI runs as root).
+class SmallDisk
+{
+public:
+    explicit SmallDisk(const char* options) : m_options(options)
+    {
+        if (::geteuid() != 0) {
+            m_why = QStringLiteral("mounting a small file system needs root");
+            return;
+        }
+        if (::mount("tmpfs", QFile::encodeName(m_dir.path()).constData(), "tmpfs", 0, m_options) != 0) {
+            m_why = QStringLiteral("mount: ") + QString::fromLocal8Bit(std::strerror(errno));
+            return;
+        }
+        m_mounted = true;
+    }
+    ~SmallDisk()
+    {
+        if (m_mounted)
+            ::umount2(QFile::encodeName(m_dir.path()).constData(), MNT_DETACH);
+    }
+    bool mounted() const { return m_mounted; }
+    QString why() const { return m_why; }
+    QString path() const { return m_dir.path(); }
+    bool makeReadOnly()
+    {
+        return ::mount("tmpfs", QFile::encodeName(m_dir.path()).constData(), "tmpfs", MS_REMOUNT | MS_RDONLY,
+                       m_options) == 0;
+    }
+    // Takes whatever room is left.
+    void fill()
+    {
+        QFile filler(QDir(path()).filePath(QStringLiteral("filler")));
+        if (!filler.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
+            return;
+        const QByteArray block(512, 'f');
+        while (filler.write(block) == block.size()) {
+        }
+        const QByteArray byte(1, 'f');
+        while (filler.write(byte) == 1) {
+        }
+    }
+
+private:
+    QTemporaryDir m_dir;
+    const char* m_options;
+    QString m_why;
+    bool m_mounted = false;
+};
 
 QStringList column(QTableView* grid, int col)
 {
@@ -338,6 +420,206 @@ private slots:
         // The chart is on the screen all the same.
         QCOMPARE(form->visibleChart(), form->DBChart5);
         QCOMPARE(labels(form->DBChart5->points()), (QStringList{"Ναι", "Όχι"}));
+    }
+
+    // Whatever stands under the name, the chart goes in as a new regular
+    // file renamed over the entry: a link is replaced itself, never written
+    // through, and a FIFO is never opened.
+    void theChartFileReplacesTheEntryNeverWritingThroughIt_data()
+    {
+        QTest::addColumn<QString>("entry");
+        QTest::newRow("link to a file elsewhere") << "link to file";
+        QTest::newRow("dangling link") << "dangling link";
+        QTest::newRow("link to a device node") << "link to device";
+        QTest::newRow("FIFO") << "fifo";
+    }
+
+    void theChartFileReplacesTheEntryNeverWritingThroughIt()
+    {
+        QFETCH(QString, entry);
+        kit::TempDatabase db;
+        Survey survey(db);
+        kit::ScriptedMessages messages;
+        kit::ScreenHost host;
+        QTemporaryDir elsewhere;
+        const QString target = elsewhere.filePath(QStringLiteral("target"));
+        const QByteArray kept("a file of someone else's");
+        int reader = -1;
+        if (entry == QLatin1String("link to file")) {
+            QVERIFY(writeFile(target, kept));
+            QVERIFY(QFile::link(target, chartFile()));
+        } else if (entry == QLatin1String("dangling link")) {
+            QVERIFY(QFile::link(target, chartFile()));
+        } else if (entry == QLatin1String("link to device")) {
+            if (::geteuid() != 0)
+                QSKIP("making a device node needs root");
+            // A node of our own, like /dev/null, so that nothing of the
+            // system is at stake.
+            QVERIFY(::mknod(QFile::encodeName(target).constData(), S_IFCHR | 0666, makedev(1, 3)) == 0);
+            QVERIFY(QFile::link(target, chartFile()));
+        } else {
+            QVERIFY(::mkfifo(QFile::encodeName(chartFile()).constData(), 0666) == 0);
+            // A reader on the other end, so that a wrongly opened FIFO
+            // shows as written rather than hanging the test.
+            reader = ::open(QFile::encodeName(chartFile()).constData(), O_RDONLY | O_NONBLOCK);
+            QVERIFY(reader >= 0);
+        }
+
+        TForm55* form = open();
+        QVERIFY2(messages.texts().isEmpty(), qPrintable(messages.texts().join(QLatin1Char('\n'))));
+        QCOMPARE(typeOf(chartFile()), mode_t(S_IFREG));
+        QVERIFY(chartSvg().contains(QStringLiteral("40 %")));
+        if (entry == QLatin1String("link to file"))
+            QCOMPARE(contentOf(target), kept);
+        else if (entry == QLatin1String("dangling link"))
+            QVERIFY(!QFileInfo::exists(target));
+        else if (entry == QLatin1String("link to device"))
+            QCOMPARE(typeOf(target), mode_t(S_IFCHR));
+        if (reader >= 0) {
+            char byte;
+            const ssize_t got = ::read(reader, &byte, 1);
+            ::close(reader);
+            QCOMPARE(got, ssize_t(0));
+        }
+
+        // Closing removes the chart, and only the chart.
+        ui::closeScreen(form);
+        kit::ScreenHost::settle();
+        QCOMPARE(typeOf(chartFile()), mode_t(0));
+        if (entry == QLatin1String("link to file"))
+            QCOMPARE(contentOf(target), kept);
+        else if (entry == QLatin1String("link to device"))
+            QCOMPARE(typeOf(target), mode_t(S_IFCHR));
+        QCOMPARE(QDir(StartDirectory).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
+                 QStringList{"data.mdb"});
+    }
+
+    // A full disk: the old file stays as it was, nothing half-written is
+    // left, and the user is told why, once.
+    void aFullDiskKeepsTheOldFileAndSaysWhyOnce()
+    {
+        kit::TempDatabase db;
+        Survey survey(db);
+        kit::ScriptedMessages messages;
+        kit::ScreenHost host;
+        SmallDisk disk("size=64k,mode=0755");
+        if (!disk.mounted())
+            QSKIP(qPrintable(disk.why()));
+        StartDirectory = disk.path();
+        const QByteArray old("the chart of an earlier visit");
+        QVERIFY(writeFile(chartFile(), old));
+        disk.fill();
+
+        TForm55* form = open();
+        form->ComboBox1->setCurrentIndex(2);
+        form->NavigatorNext->click();
+        QCOMPARE(messages.texts().size(), 1);
+        QCOMPARE(messages.shown().at(0).kind, ui::MessageBox::Error);
+        QVERIFY(
+            messages.texts().at(0).startsWith(QStringLiteral("Το γράφημα δεν αποθηκεύτηκε στο αρχείο CHART.WMF.\r")));
+        QVERIFY2(messages.texts().at(0).contains(qt_error_string(ENOSPC)), qPrintable(messages.texts().at(0)));
+        QCOMPARE(contentOf(chartFile()), old);
+        QCOMPARE(QDir(StartDirectory).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
+                 (QStringList{"CHART.WMF", "filler"}));
+        QCOMPARE(form->visibleChart(), form->DBChart5);
+
+        // Room again: the next change writes the chart.
+        QVERIFY(QFile::remove(QDir(StartDirectory).filePath(QStringLiteral("filler"))));
+        form->NavigatorPrior->click();
+        QCOMPARE(messages.texts().size(), 1);
+        QVERIFY(chartSvg().contains(QStringLiteral("40 %")));
+    }
+
+    // A folder nothing can be written in: the chart stays on the screen,
+    // the user is told once, and whatever stands under the name stays as
+    // it was; a FIFO there is never opened.
+    void aReadOnlyFolderIsReportedOnceAndTheChartStays_data()
+    {
+        QTest::addColumn<bool>("fifo");
+        QTest::newRow("an older chart file") << false;
+        QTest::newRow("a FIFO") << true;
+    }
+
+    void aReadOnlyFolderIsReportedOnceAndTheChartStays()
+    {
+        QFETCH(bool, fifo);
+        kit::TempDatabase db;
+        Survey survey(db);
+        kit::ScriptedMessages messages;
+        kit::ScreenHost host;
+        const QByteArray old("the chart of an earlier visit");
+        SmallDisk disk("size=1m,mode=0755");
+        QTemporaryDir plain;
+        StartDirectory = disk.mounted() ? disk.path() : plain.path();
+        int reader = -1;
+        if (fifo) {
+            QVERIFY(::mkfifo(QFile::encodeName(chartFile()).constData(), 0666) == 0);
+            // A reader on the other end, so that a wrongly opened FIFO
+            // shows as written rather than hanging the test.
+            reader = ::open(QFile::encodeName(chartFile()).constData(), O_RDONLY | O_NONBLOCK);
+            QVERIFY(reader >= 0);
+        } else {
+            QVERIFY(writeFile(chartFile(), old));
+        }
+        // Permissions stop a user who is not root; root needs a read-only
+        // file system.
+        if (disk.mounted())
+            QVERIFY(disk.makeReadOnly());
+        else
+            QVERIFY(QFile::setPermissions(StartDirectory, QFile::ReadOwner | QFile::ExeOwner));
+
+        TForm55* form = open();
+        form->CheckBox1->click();
+        form->NavigatorNext->click();
+        QCOMPARE(messages.texts().size(), 1);
+        QVERIFY(
+            messages.texts().at(0).startsWith(QStringLiteral("Το γράφημα δεν αποθηκεύτηκε στο αρχείο CHART.WMF.\r")));
+        QVERIFY2(messages.texts().at(0).contains(qt_error_string(disk.mounted() ? EROFS : EACCES)),
+                 qPrintable(messages.texts().at(0)));
+        QCOMPARE(form->visibleChart(), form->DBChart2);
+        QCOMPARE(labels(form->DBChart2->points()), (QStringList{"Ναι", "Όχι"}));
+        if (fifo) {
+            char byte;
+            const ssize_t got = ::read(reader, &byte, 1);
+            ::close(reader);
+            QCOMPARE(got, ssize_t(0));
+            QCOMPARE(typeOf(chartFile()), mode_t(S_IFIFO));
+        } else {
+            QCOMPARE(contentOf(chartFile()), old);
+        }
+        ui::closeScreen(form);
+        kit::ScreenHost::settle();
+        if (!disk.mounted())
+            QFile::setPermissions(StartDirectory, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    }
+
+    // Counts set by hand past what a 64-bit sum holds still give their
+    // true shares.
+    void sharesOfCountsNearTheLargestIntegerAreRight()
+    {
+        kit::TempDatabase db;
+        const QString key = db.addSurvey(QStringLiteral("Μεγάλη"), 2, 0);
+        db.addQuestion(key, 1, QStringLiteral("Ερώτηση"));
+        db.addAnswer(key, 1, QStringLiteral("Α"), 10);
+        db.addAnswer(key, 1, QStringLiteral("Β"), 0);
+        db.addAnswer(key, 1, QStringLiteral("Γ"), 0);
+        db.exec(QStringLiteral("UPDATE POSSIBLE_ANSWERS SET COUNT_SELECTIONS=9223372036854775807 WHERE "
+                               "POSSIBLE_ANSWER_DESCRIPTION IN ('Β', 'Γ')"));
+        CurrentKey = key;
+        kit::ScriptedMessages messages;
+        kit::ScreenHost host;
+        TForm55* form = open();
+        QCOMPARE(column(form->DBGrid2, 1), (QStringList{"10", "9223372036854775807", "9223372036854775807"}));
+        for (int kind = 0; kind < 3; ++kind) {
+            form->ComboBox1->setCurrentIndex(kind);
+            const chart::Layout layout = chart::layOut(form->visibleChart()->points(), chart::Kind(kind), false,
+                                                       QRectF(form->visibleChart()->rect()));
+            QCOMPARE(layout.percents, (QStringList{"0 %", "50 %", "50 %"}));
+            // As another program reads the file: two marks of 50 %.
+            QVERIFY(!layout.percentInLegend);
+            QCOMPARE(chartSvg().count(QStringLiteral("50 %")), 2);
+        }
+        QVERIFY(messages.texts().isEmpty());
     }
 
     void aFailingStatementIsShownWithItsOwnText()

@@ -8,6 +8,7 @@
 #include <QtMath>
 
 #include <algorithm>
+#include <limits>
 #include <numeric>
 
 namespace chart
@@ -319,6 +320,32 @@ void layOutBars(Layout& layout, const QVector<Point>& points, const QRectF& room
     layout.percentInLegend = !placeBarMarks(layout, points, anchors, reach, room, fonts);
 }
 
+// Whether two arrows (polylines) share any point, touching included.
+bool arrowsMeet(const QPolygonF& a, const QPolygonF& b)
+{
+    auto side = [](const QPointF& o, const QPointF& p, const QPointF& q) {
+        const double cross = (p.x() - o.x()) * (q.y() - o.y()) - (p.y() - o.y()) * (q.x() - o.x());
+        return qAbs(cross) < 1e-9 ? 0 : (cross > 0 ? 1 : -1);
+    };
+    auto onSegment = [](const QPointF& p, const QPointF& s, const QPointF& t) {
+        return qMin(s.x(), t.x()) - 1e-9 <= p.x() && p.x() <= qMax(s.x(), t.x()) + 1e-9 &&
+               qMin(s.y(), t.y()) - 1e-9 <= p.y() && p.y() <= qMax(s.y(), t.y()) + 1e-9;
+    };
+    for (int i = 1; i < a.size(); ++i) {
+        const QPointF p = a.at(i - 1), q = a.at(i);
+        for (int j = 1; j < b.size(); ++j) {
+            const QPointF r = b.at(j - 1), t = b.at(j);
+            const int d1 = side(r, t, p), d2 = side(r, t, q), d3 = side(p, q, r), d4 = side(p, q, t);
+            if (d1 * d2 < 0 && d3 * d4 < 0)
+                return true;
+            if ((d1 == 0 && onSegment(p, r, t)) || (d2 == 0 && onSegment(q, r, t)) || (d3 == 0 && onSegment(r, p, q)) ||
+                (d4 == 0 && onSegment(t, p, q)))
+                return true;
+        }
+    }
+    return false;
+}
+
 // Half the width of the pie's outline (top ellipse, side, bottom ellipse)
 // at height y.
 double pieHalfWidth(const Layout& layout, double y)
@@ -363,11 +390,11 @@ void layOutPie(Layout& layout, const QVector<Point>& points, const QRectF& room,
 
     // Clockwise from twelve o'clock, in the order of the answers.
     QVector<double> middles;
-    double done = 0;
+    long double done = 0;
     for (int i = 0; i < n; ++i) {
         const qint64 value = shown(points.at(i).value);
-        const double span = layout.total > 0 ? -360.0 * value / layout.total : 0;
-        const double start = 90.0 - (layout.total > 0 ? 360.0 * done / layout.total : 0);
+        const double span = layout.sum > 0 ? static_cast<double>(-360.0L * value / layout.sum) : 0;
+        const double start = 90.0 - (layout.sum > 0 ? static_cast<double>(360.0L * done / layout.sum) : 0);
         layout.starts.append(start);
         layout.spans.append(span);
         // With nothing counted there are no slices; the marks stand evenly
@@ -384,7 +411,16 @@ void layOutPie(Layout& layout, const QVector<Point>& points, const QRectF& room,
         bool right;
     };
     QVector<Candidate> candidates;
+    bool all = true;
     for (int i = 0; i < n; ++i) {
+        // A share of nothing has no slice to point at: its mark would sit on
+        // the seam of two others, sharing an arrow with every other zero
+        // there and pushing the real shares' marks away. Its "0 %" stands
+        // in the legend instead.
+        if (layout.sum > 0 && shown(points.at(i).value) == 0) {
+            all = false;
+            continue;
+        }
         const double angle = qDegreesToRadians(middles.at(i));
         const double c = qCos(angle);
         const double s = qSin(angle);
@@ -400,9 +436,10 @@ void layOutPie(Layout& layout, const QVector<Point>& points, const QRectF& room,
     }
 
     // Each side is a column of marks kept apart from top to bottom; where
-    // the column is too long for the room, the smallest shares give way.
+    // the column is too long for the room, or two arrows would meet, the
+    // smallest shares give way.
     QVector<Mark> marks;
-    bool all = true;
+    auto smaller = [&](int a, int b) { return shown(points.at(a).value) <= shown(points.at(b).value); };
     for (const bool right : {true, false}) {
         QVector<Candidate> column;
         for (const Candidate& c : std::as_const(candidates)) {
@@ -427,7 +464,9 @@ void layOutPie(Layout& layout, const QVector<Point>& points, const QRectF& room,
                 if (k + 1 < boxes.size() && boxes[k].bottom() > boxes[k + 1].top() - kMarkSpacing)
                     boxes[k].moveBottom(boxes[k + 1].top() - kMarkSpacing);
             }
+            int giveWay = -1;
             if (boxes.constFirst().top() >= room.top() - 0.01) {
+                QVector<Mark> placed;
                 for (int k = 0; k < column.size(); ++k) {
                     QRectF box = boxes.at(k);
                     // Moved up or down, a mark must still stay off the pie.
@@ -451,17 +490,33 @@ void layOutPie(Layout& layout, const QVector<Point>& points, const QRectF& room,
                     mark.box = box;
                     const QPointF end(right ? box.left() : box.right(), box.center().y());
                     mark.arrow = QPolygonF{c.anchor, c.elbow, end};
-                    marks.append(mark);
+                    placed.append(mark);
                 }
-                break;
+                // Arrows that meet, in this column or with the other
+                // side's, point at no slice clearly.
+                for (int k = 0; k < placed.size() && giveWay < 0; ++k) {
+                    for (int j = k + 1; j < placed.size() && giveWay < 0; ++j) {
+                        if (arrowsMeet(placed.at(k).arrow, placed.at(j).arrow))
+                            giveWay = smaller(column.at(k).point, column.at(j).point) ? k : j;
+                    }
+                    for (int j = 0; j < marks.size() && giveWay < 0; ++j) {
+                        if (arrowsMeet(placed.at(k).arrow, marks.at(j).arrow))
+                            giveWay = k;
+                    }
+                }
+                if (giveWay < 0) {
+                    marks += placed;
+                    break;
+                }
+            } else {
+                // No room for them all: the smallest share of this side.
+                giveWay = 0;
+                for (int k = 1; k < column.size(); ++k) {
+                    if (smaller(column.at(k).point, column.at(giveWay).point))
+                        giveWay = k;
+                }
             }
-            // No room for them all: drop the smallest share of this side.
-            int smallest = 0;
-            for (int k = 1; k < column.size(); ++k) {
-                if (shown(points.at(column.at(k).point).value) <= shown(points.at(column.at(smallest).point).value))
-                    smallest = k;
-            }
-            column.removeAt(smallest);
+            column.removeAt(giveWay);
             all = false;
         }
     }
@@ -628,14 +683,16 @@ void drawPie(QPainter& painter, const Layout& layout)
 
 } // namespace
 
-QString percentText(qint64 value, qint64 total)
+QString percentText(qint64 value, qint64 total) { return percentText(value, static_cast<long double>(total)); }
+
+QString percentText(qint64 value, long double total)
 {
-    if (total <= 0)
+    if (!(total > 0))
         return QStringLiteral("0 %");
     QLocale greek(QLocale::Greek, QLocale::Greece);
     greek.setNumberOptions(QLocale::OmitGroupSeparator);
-    QString text =
-        greek.toString(100.0 * static_cast<double>(qMax<qint64>(0, value)) / static_cast<double>(total), 'f', 2);
+    const long double share = 100.0L * static_cast<long double>(qMax<qint64>(0, value)) / total;
+    QString text = greek.toString(static_cast<double>(share), 'f', 2);
     const QString comma = greek.decimalPoint();
     if (text.contains(comma)) {
         while (text.endsWith(QLatin1Char('0')))
@@ -674,16 +731,27 @@ QFont chartFont()
     return font;
 }
 
+long double totalOf(const QVector<Point>& points)
+{
+    // 128 bits hold the sum of any 2^64 counts; the result is exact up to
+    // 2^64, and its rounding beyond that never shows in a percentage.
+    __int128 sum = 0;
+    for (const Point& p : points)
+        sum += shown(p.value);
+    return static_cast<long double>(sum);
+}
+
 Layout layOut(const QVector<Point>& points, Kind kind, bool threeD, const QRectF& area)
 {
     Layout layout;
     layout.kind = kind;
     layout.threeD = threeD;
     layout.panel = area;
+    layout.sum = totalOf(points);
+    constexpr qint64 largest = std::numeric_limits<qint64>::max();
+    layout.total = layout.sum >= static_cast<long double>(largest) ? largest : static_cast<qint64>(layout.sum);
     for (const Point& p : points)
-        layout.total += shown(p.value);
-    for (const Point& p : points)
-        layout.percents.append(percentText(p.value, layout.total));
+        layout.percents.append(percentText(p.value, layout.sum));
     if (points.isEmpty())
         return layout;
 

@@ -34,6 +34,12 @@ inline const QColor kMarkBackground(226, 226, 226);
 // decimals with the Greek decimal comma ("33,33 %", "50 %"). A zero total
 // gives "0 %": nothing has been counted, so nothing has a share.
 QString percentText(qint64 value, qint64 total);
+// The same of a total that may lie past what a qint64 holds: counts set by
+// hand near the largest one add up beyond it.
+QString percentText(qint64 value, long double total);
+// The sum of the counts (a negative count counts as none), right however
+// large the counts are.
+long double totalOf(const QVector<Point>& points);
 // The colour of the point at index; distinct for every answer.
 QColor pointColour(int index);
 // DejaVu Sans at the size of an 8-point screen font.
@@ -60,7 +66,10 @@ struct Layout {
     bool threeD = false;
     QRectF panel;
     QRectF plot;
+    // The sum of the counts, held at the largest qint64 where it lies past
+    // it; the shares are taken of `sum`, the sum itself.
     qint64 total = 0;
+    long double sum = 0;
     QStringList percents;
 
     QVector<QRectF> bars; // front faces
@@ -76,8 +85,9 @@ struct Layout {
     // When the legend has no room for every answer: "+ N ακόμη".
     QString legendMore;
     QRectF legendMoreBox;
-    // Marks that found no free place are left out; their percentages then
-    // stand in the legend, so that no share goes unshown.
+    // Marks that found no free place, or whose arrows would meet, are left
+    // out, and so are the marks of a pie's zero shares; their percentages
+    // then stand in the legend, so that no share goes unshown.
     bool percentInLegend = false;
 };
 

@@ -2,8 +2,15 @@
 
 #include "results/emf_paint_engine.h"
 
-#include <emf2svg.h>
+#include <QFile>
+#include <QFileInfo>
 
+#include <emf2svg.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 
@@ -87,6 +94,168 @@ bool toSvg(const QByteArray& metafile, QByteArray* svg, QString* error)
         *svg = QByteArray(out, static_cast<qsizetype>(outLength));
     std::free(out);
     return true;
+}
+
+namespace
+{
+
+QString failure(const QString& fileName, int code)
+{
+    return QStringLiteral("%1: %2").arg(fileName, qt_error_string(code));
+}
+
+QString notRegular(const QString& fileName) { return QStringLiteral("%1: not a regular file").arg(fileName); }
+
+// The permissions a new file gets here: those of the file it replaces, or
+// what the umask leaves of read and write for all.
+mode_t newFileMode(const struct stat* replaced)
+{
+    if (replaced)
+        return replaced->st_mode & 07777;
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    return 0666 & ~mask;
+}
+
+bool writeAll(int fd, const QByteArray& data)
+{
+    const char* next = data.constData();
+    qsizetype left = data.size();
+    while (left > 0) {
+        const ssize_t done = ::write(fd, next, static_cast<size_t>(left));
+        if (done < 0) {
+            if (errno == EINTR)
+                continue;
+            return false;
+        }
+        if (done == 0) {
+            errno = ENOSPC;
+            return false;
+        }
+        next += done;
+        left -= done;
+    }
+    return true;
+}
+
+} // namespace
+
+bool writeFile(const QString& fileName, const QByteArray& data, QString* error)
+{
+    const QByteArray path = QFile::encodeName(fileName);
+    auto fail = [&](int code) {
+        if (error)
+            *error = failure(fileName, code);
+        return false;
+    };
+
+    struct stat old;
+    bool replacesFile = false;
+    if (::lstat(path.constData(), &old) == 0) {
+        // rename() would refuse it anyway; saying so before a temporary
+        // file is made keeps the folder clean.
+        if (S_ISDIR(old.st_mode))
+            return fail(EISDIR);
+        replacesFile = S_ISREG(old.st_mode);
+    } else if (errno != ENOENT) {
+        return fail(errno);
+    }
+
+    // Beside the final name, so that the rename stays on one file system;
+    // mkostemp creates it with O_EXCL, so no link planted there is followed.
+    const QFileInfo info(fileName);
+    QByteArray temporary = QFile::encodeName(info.absolutePath() + QStringLiteral("/.") + info.fileName()) + ".XXXXXX";
+    const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
+    if (fd < 0)
+        return fail(errno);
+    auto abandon = [&](int code, bool open) {
+        if (open)
+            ::close(fd);
+        ::unlink(temporary.constData());
+        return fail(code);
+    };
+    if (::fchmod(fd, newFileMode(replacesFile ? &old : nullptr)) != 0)
+        return abandon(errno, true);
+    if (!writeAll(fd, data))
+        return abandon(errno, true);
+    // A file system that cannot sync (EINVAL) has nothing to report; any
+    // other failure means the data may not be there.
+    if (::fsync(fd) != 0 && errno != EINVAL && errno != ENOTSUP)
+        return abandon(errno, true);
+    // A network file system reports a full disk or quota as late as here.
+    if (::close(fd) != 0)
+        return abandon(errno, false);
+    if (::rename(temporary.constData(), path.constData()) != 0)
+        return abandon(errno, false);
+    return true;
+}
+
+bool readFile(const QString& fileName, QByteArray* data, QString* error)
+{
+    const QByteArray path = QFile::encodeName(fileName);
+    auto fail = [&](const QString& why) {
+        if (data)
+            data->clear();
+        if (error)
+            *error = why;
+        return false;
+    };
+    struct stat st;
+    if (::lstat(path.constData(), &st) != 0)
+        return fail(failure(fileName, errno));
+    if (!S_ISREG(st.st_mode))
+        return fail(notRegular(fileName));
+    // The entry may change between the look and the opening: open without
+    // following a link or waiting on a FIFO, and look again at what opened.
+    const int fd = ::open(path.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return fail(errno == ELOOP ? notRegular(fileName) : failure(fileName, errno));
+    QByteArray content;
+    QString why;
+    if (::fstat(fd, &st) != 0) {
+        why = failure(fileName, errno);
+    } else if (!S_ISREG(st.st_mode)) {
+        why = notRegular(fileName);
+    } else if (st.st_size > kMaxFileSize) {
+        why = QStringLiteral("%1: larger than a chart can be").arg(fileName);
+    } else {
+        // Read at most one byte past the limit, in case the file grows.
+        content.resize(static_cast<qsizetype>(st.st_size) + 1);
+        qsizetype got = 0;
+        while (why.isEmpty() && got < content.size()) {
+            const ssize_t n = ::read(fd, content.data() + got, static_cast<size_t>(content.size() - got));
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n < 0)
+                why = failure(fileName, errno);
+            else if (n == 0)
+                break;
+            else
+                got += n;
+            if (got > kMaxFileSize)
+                why = QStringLiteral("%1: larger than a chart can be").arg(fileName);
+            else if (got == content.size())
+                content.resize(qMin<qsizetype>(content.size() * 2, kMaxFileSize + 1));
+        }
+        content.truncate(got);
+    }
+    ::close(fd);
+    if (!why.isEmpty())
+        return fail(why);
+    if (data)
+        *data = content;
+    return true;
+}
+
+bool removeFile(const QString& fileName)
+{
+    const QByteArray path = QFile::encodeName(fileName);
+    struct stat st;
+    if (::lstat(path.constData(), &st) != 0)
+        return errno == ENOENT;
+    if (!S_ISREG(st.st_mode) && !S_ISLNK(st.st_mode))
+        return false;
+    return ::unlink(path.constData()) == 0 || errno == ENOENT;
 }
 
 } // namespace emf

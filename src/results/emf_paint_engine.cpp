@@ -6,7 +6,6 @@
 #include <QImage>
 #include <QPainterPath>
 #include <QPixmap>
-#include <QSaveFile>
 #include <QTextItem>
 #include <QtMath>
 
@@ -220,17 +219,8 @@ bool EmfPaintEngine::end()
     emf_htable_free(&m_handles);
     emf_free(&m_track);
 
-    if (ok && !m_device->fileName().isEmpty()) {
-        QSaveFile file(m_device->fileName());
-        // On a folder where a new file cannot be made next to the old one,
-        // overwrite in place rather than fail.
-        file.setDirectWriteFallback(true);
-        if (!file.open(QIODevice::WriteOnly) || file.write(m_device->m_data) != m_device->m_data.size() ||
-            !file.commit()) {
-            m_device->m_error = QStringLiteral("%1: %2").arg(m_device->fileName(), file.errorString());
-            ok = false;
-        }
-    }
+    if (ok && !m_device->fileName().isEmpty())
+        ok = emf::writeFile(m_device->fileName(), m_device->m_data, &m_device->m_error);
     return ok;
 }
 

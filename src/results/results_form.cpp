@@ -19,7 +19,6 @@
 #include <QComboBox>
 #include <QDataWidgetMapper>
 #include <QDir>
-#include <QFile>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QPainter>
@@ -347,7 +346,7 @@ void TForm55::FormCreate()
 
 void TForm55::FormClose(QCloseEvent*)
 {
-    QFile::remove(results::chartFilePath());
+    emf::removeFile(results::chartFilePath());
     ADOConnection1.close();
     ADOConnection2.close();
     ui::showScreen(new TForm6);
@@ -412,7 +411,7 @@ void TForm55::ShowAnswers()
         m_answers->setRows({});
         for (ChartView* view : {DBChart1, DBChart2, DBChart3, DBChart4, DBChart5, DBChart6})
             view->hide();
-        QFile::remove(results::chartFilePath());
+        emf::removeFile(results::chartFilePath());
         Button2->setEnabled(false);
         return;
     }
