@@ -68,16 +68,22 @@ QByteArray schemaScript()
 
 // Definitions compare without regard to the white space they were typed
 // with; the engine keeps them as written.
-QByteArray withoutSpace(const char* text, int length)
+bool isSpace(char ch) { return ch == ' ' || ch == '\n' || ch == '\t' || ch == '\r'; }
+
+bool sameBesideSpace(const char* a, const char* b)
 {
-    QByteArray bare;
-    bare.reserve(length);
-    for (int i = 0; i < length; ++i) {
-        const char ch = text[i];
-        if (ch != ' ' && ch != '\n' && ch != '\t' && ch != '\r')
-            bare += ch;
+    for (;;) {
+        while (isSpace(*a))
+            ++a;
+        while (isSpace(*b))
+            ++b;
+        if (*a != *b)
+            return false;
+        if (*a == '\0')
+            return true;
+        ++a;
+        ++b;
     }
-    return bare;
 }
 
 } // namespace
@@ -122,7 +128,7 @@ bool hasOurTables(sqlite3* db, QString* why)
         return false;
     };
     sqlite3_stmt* raw = nullptr;
-    if (sqlite3_prepare_v2(db, "SELECT type, name, sql FROM sqlite_schema WHERE type IN ('table','view')", -1, &raw,
+    if (sqlite3_prepare_v2(db, "SELECT type, name, sql FROM sqlite_schema", -1, &raw,
                            nullptr) != SQLITE_OK)
         return fail(QString::fromUtf8(sqlite3_errmsg(db)));
     const std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt*)> statement(raw, sqlite3_finalize);
@@ -132,7 +138,8 @@ bool hasOurTables(sqlite3* db, QString* why)
         const char* type = reinterpret_cast<const char*>(sqlite3_column_text(raw, 0));
         const char* name = reinterpret_cast<const char*>(sqlite3_column_text(raw, 1));
         const char* definition = reinterpret_cast<const char*>(sqlite3_column_text(raw, 2));
-        if (!type || !name)
+        // Indexes and triggers are the tools' own business.
+        if (!type || !name || (qstrcmp(type, "table") != 0 && qstrcmp(type, "view") != 0))
             continue;
         for (std::size_t t = 0; t < std::size(kTables); ++t) {
             // Names compare as the engine compares them, ASCII case aside.
@@ -143,8 +150,7 @@ bool hasOurTables(sqlite3* db, QString* why)
             // (a missing cascade).
             if (qstrcmp(type, "table") != 0)
                 return fail(QStringLiteral("%1 is a %2, not a table.").arg(QLatin1String(name), QLatin1String(type)));
-            const QByteArray expected = withoutSpace(kTables[t].definition, int(qstrlen(kTables[t].definition)));
-            if (!definition || withoutSpace(definition, int(qstrlen(definition))) != expected)
+            if (!definition || !sameBesideSpace(definition, kTables[t].definition))
                 return fail(QStringLiteral("Table %1 is not of this program's shape.").arg(QLatin1String(name)));
             found[t] = true;
         }
