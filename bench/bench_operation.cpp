@@ -78,12 +78,14 @@ int main(int argc, char* argv[])
         sqlite3_db_config(db, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
         sqlite3_db_config(db, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
         sqlite3_busy_timeout(db, 60000);
+        sqlite3_limit(db, SQLITE_LIMIT_LENGTH, 1 << 20);
         sqlite3_create_collation_v2(db, "NOCASE", SQLITE_UTF8, &collator, collate, nullptr);
         sqlite3_stmt* statement = nullptr;
         sqlite3_prepare_v2(db, "SELECT * FROM pragma_application_id, pragma_user_version", -1, &statement, nullptr);
         sqlite3_step(statement);
         sink += sqlite3_column_int(statement, 0) == store::kApplicationId;
         sqlite3_finalize(statement);
+        sink += store::hasOurTables(db, nullptr);
         sqlite3_exec(db, "PRAGMA foreign_keys=ON;PRAGMA journal_mode=DELETE", nullptr, nullptr, nullptr);
         sqlite3_prepare_v2(db, sql::CountAdminPasswords, -1, &statement, nullptr);
         sqlite3_step(statement);
