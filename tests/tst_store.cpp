@@ -297,7 +297,8 @@ private slots:
         row("CountEditableSurveysByKey", s(sql::CountEditableSurveysByKey), {k}, 1);
         row("CountFinalisedSurveysByKey", s(sql::CountFinalisedSurveysByKey), {k}, 1);
         row("SelectSurveyStateOrZero", s(sql::SelectSurveyStateOrZero), {k}, 1);
-        row("SelectQuestionnaireForStamp", s(sql::SelectQuestionnaireForStamp), {k}, 3);
+        row("SelectQuestionsForStamp", s(sql::SelectQuestionsForStamp), {k}, 2);
+        row("SelectAnswersForStamp", s(sql::SelectAnswersForStamp), {k}, 2);
         row("ReopenQuestionnaire", s(sql::ReopenQuestionnaire), {k}, 1);
         row("FinaliseQuestionnaire", s(sql::FinaliseQuestionnaire), {k}, 1);
         row("CountQuestions", s(sql::CountQuestions), {k}, 1);

@@ -52,7 +52,8 @@ void readInterviewAnswers(Operation& operation, Query& query, const QString& key
 
 QByteArray readQuestionnaireStamp(Operation& operation, const QString& key)
 {
-    return operation.digest(QString::fromUtf8(sql::SelectQuestionnaireForStamp), {key});
+    return operation.digest(
+        {QString::fromUtf8(sql::SelectQuestionsForStamp), QString::fromUtf8(sql::SelectAnswersForStamp)}, {key});
 }
 
 void storeInterview(Connection& connection, Command& command, const QString& key, const QByteArray& stamp,

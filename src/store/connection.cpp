@@ -590,47 +590,59 @@ void Operation::open(Query& query, const QString& statement, const QStringList& 
     query.open();
 }
 
-QByteArray Operation::digest(const QString& statement, const QStringList& parameters)
+QByteArray Operation::digest(const QStringList& statements, const QStringList& parameters)
 {
     sqlite3* db = sqliteHandle(m_connection.database());
     if (!db)
         throw DbError(QStringLiteral("The connection is not open."));
-    // Straight from the engine: the rows are only hashed, so nothing is
-    // converted or kept, and a questionnaire of thousands of answers costs
-    // little inside a write transaction.
-    WaitScope wait;
-    const QByteArray text = statement.toUtf8();
-    sqlite3_stmt* raw = nullptr;
-    if (sqlite3_prepare_v2(db, text.constData(), int(text.size()), &raw, nullptr) != SQLITE_OK)
-        throw sqliteError(db);
-    const std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt*)> prepared(raw, sqlite3_finalize);
     QVector<QByteArray> values;
     values.reserve(parameters.size());
     for (int i = 0; i < parameters.size(); ++i) {
         if (hasBrokenCharacter(parameters.at(i)))
             throw DbError(QStringLiteral("Parameter %1 holds half a character.").arg(i + 1), DbError::BrokenText);
         values.append(parameters.at(i).toUtf8());
-        sqlite3_bind_text(raw, i + 1, values.last().constData(), int(values.last().size()), SQLITE_STATIC);
     }
-    QCryptographicHash hash(QCryptographicHash::Sha256);
-    const int columns = sqlite3_column_count(raw);
-    int step = SQLITE_ROW;
-    while ((step = sqlite3_step(raw)) == SQLITE_ROW) {
-        for (int c = 0; c < columns; ++c) {
-            // The kind and the length first, so that no two rows run together.
-            const int kind = sqlite3_column_type(raw, c);
-            const void* bytes = kind == SQLITE_NULL ? nullptr : sqlite3_column_blob(raw, c);
-            const quint32 length = kind == SQLITE_NULL ? 0 : quint32(sqlite3_column_bytes(raw, c));
-            const char header[5] = {char(kind), char(length >> 24), char(length >> 16), char(length >> 8),
-                                    char(length)};
-            hash.addData(QByteArrayView(header, sizeof header));
-            if (length > 0)
-                hash.addData(QByteArrayView(static_cast<const char*>(bytes), qsizetype(length)));
+    // Straight from the engine: the rows are only hashed, so nothing is
+    // converted or kept, and a questionnaire of thousands of answers costs
+    // little inside a write transaction.
+    WaitScope wait;
+    QCryptographicHash hash(QCryptographicHash::Blake2b_256);
+    for (const QString& statement : statements) {
+        const QByteArray text = statement.toUtf8();
+        sqlite3_stmt* raw = nullptr;
+        if (sqlite3_prepare_v2(db, text.constData(), int(text.size()), &raw, nullptr) != SQLITE_OK)
+            throw sqliteError(db);
+        const std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt*)> prepared(raw, sqlite3_finalize);
+        for (int i = 0; i < values.size() && i < sqlite3_bind_parameter_count(raw); ++i)
+            sqlite3_bind_text(raw, i + 1, values.at(i).constData(), int(values.at(i).size()), SQLITE_STATIC);
+        const int columns = sqlite3_column_count(raw);
+        // Gathered first and hashed in large pieces: a call per value would
+        // cost more than the hashing itself.
+        QByteArray rows;
+        int step = SQLITE_ROW;
+        while ((step = sqlite3_step(raw)) == SQLITE_ROW) {
+            for (int c = 0; c < columns; ++c) {
+                // The kind and the length first, so that no two rows run
+                // together.
+                const int kind = sqlite3_column_type(raw, c);
+                const void* bytes = kind == SQLITE_NULL ? nullptr : sqlite3_column_blob(raw, c);
+                const quint32 length = kind == SQLITE_NULL ? 0 : quint32(sqlite3_column_bytes(raw, c));
+                const char header[5] = {char(kind), char(length >> 24), char(length >> 16), char(length >> 8),
+                                        char(length)};
+                rows.append(header, sizeof header);
+                if (length > 0)
+                    rows.append(static_cast<const char*>(bytes), qsizetype(length));
+            }
+            if (rows.size() >= 65536) {
+                hash.addData(rows);
+                rows.clear();
+            }
         }
-        hash.addData(QByteArrayView("\n", 1));
+        if (step != SQLITE_DONE)
+            throw sqliteError(db);
+        rows.append('\0');
+        hash.addData(rows);
     }
-    if (step != SQLITE_DONE)
-        throw sqliteError(db);
     return hash.result();
 }
 

@@ -210,10 +210,10 @@ public:
     QString text(Command& command, const QString& statement, const QStringList& parameters = {});
     bool truth(Command& command, const QString& statement, const QStringList& parameters = {});
     void open(Query& query, const QString& statement, const QStringList& parameters = {});
-    // A digest of every row a statement returns, values and kinds alike, in
-    // the statement's order: two readings give the same digest only when
-    // they returned the same rows.
-    QByteArray digest(const QString& statement, const QStringList& parameters = {});
+    // A digest of every row the statements return, values and kinds alike,
+    // in their order; each statement gets the same parameters. Two readings
+    // give the same digest only when they returned the same rows.
+    QByteArray digest(const QStringList& statements, const QStringList& parameters = {});
 
     // Takes the write lock at once, so that a read followed by a write cannot
     // be overtaken by another computer between the two.

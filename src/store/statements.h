@@ -93,13 +93,13 @@ inline constexpr char QuestionsWithTooManyAnswers[] =
     "ORDER BY QUESTION_ORDER ASC";
 inline constexpr char CountSelection[] = "UPDATE [POSSIBLE_ANSWERS] SET COUNT_SELECTIONS=COUNT_SELECTIONS+1 WHERE "
                                          "HASH_KEY=? AND POSSIBLE_ANSWER_DESCRIPTION=? AND QUESTION_ORDER=?";
-// Everything an interviewer is shown of a questionnaire, in one fixed order
-// (answers by their exact text), so that two readings compare row by row.
-inline constexpr char SelectQuestionnaireForStamp[] =
-    "SELECT QUESTIONS.QUESTION_ORDER, QUESTIONS.QUESTION_DESCRIPTION, POSSIBLE_ANSWERS.POSSIBLE_ANSWER_DESCRIPTION "
-    "FROM QUESTIONS LEFT JOIN POSSIBLE_ANSWERS ON POSSIBLE_ANSWERS.HASH_KEY=QUESTIONS.HASH_KEY AND "
-    "POSSIBLE_ANSWERS.QUESTION_ORDER=QUESTIONS.QUESTION_ORDER WHERE QUESTIONS.HASH_KEY=? ORDER BY "
-    "QUESTIONS.QUESTION_ORDER, POSSIBLE_ANSWERS.POSSIBLE_ANSWER_DESCRIPTION";
+// Everything an interviewer is shown of a questionnaire, each in one fixed
+// order (answers by their exact text), so that two readings compare row by
+// row. Each is one range of its table's unique index.
+inline constexpr char SelectQuestionsForStamp[] =
+    "SELECT QUESTION_ORDER, QUESTION_DESCRIPTION FROM QUESTIONS WHERE HASH_KEY=? ORDER BY QUESTION_ORDER";
+inline constexpr char SelectAnswersForStamp[] = "SELECT QUESTION_ORDER, POSSIBLE_ANSWER_DESCRIPTION FROM POSSIBLE_ANSWERS "
+                                                "WHERE HASH_KEY=? ORDER BY QUESTION_ORDER, POSSIBLE_ANSWER_DESCRIPTION";
 // 0 when the survey is gone, else its STATE.
 inline constexpr char SelectSurveyStateOrZero[] = "SELECT COALESCE(MAX(STATE),0) FROM SURVEYS WHERE HASH_KEY=?";
 inline constexpr char SumSelections[] = "SELECT sum( POSSIBLE_ANSWERS.COUNT_SELECTIONS) as synolo FROM "
