@@ -18,6 +18,9 @@
 #include <QFile>
 #include <QImage>
 #include <QPlainTextEdit>
+#include <QPrintPreviewDialog>
+#include <QPrintPreviewWidget>
+#include <QPrinter>
 #include <QProcess>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -692,14 +695,17 @@ private slots:
     void aReportThatCannotBeWrittenIsToldOnceAndLeavesNoFile_data()
     {
         QTest::addColumn<QString>("place");
+        QTest::addColumn<bool>("fromPreview");
         QTest::addColumn<QString>("because");
-        QTest::newRow("full disk") << "full" << "No space left on device";
-        QTest::newRow("missing folder") << "missing" << "No such file or directory";
+        QTest::newRow("full disk") << "full" << false << "No space left on device";
+        QTest::newRow("full disk, saved from the preview") << "full" << true << "No space left on device";
+        QTest::newRow("missing folder") << "missing" << false << "No such file or directory";
     }
 
     void aReportThatCannotBeWrittenIsToldOnceAndLeavesNoFile()
     {
         QFETCH(QString, place);
+        QFETCH(bool, fromPreview);
         QFETCH(QString, because);
         kit::TempDatabase db;
         kit::ScriptedMessages messages;
@@ -713,7 +719,19 @@ private slots:
                 QSKIP("A full disk is made with a tmpfs, which only root can mount");
         }
         const QString pdf = QDir(folder).filePath(QStringLiteral("report.pdf"));
-        TForm66::setPdfOutput(pdf);
+        if (fromPreview) {
+            // What the preview's "save as PDF" does once the file is chosen.
+            kit::whenModal([&](QWidget* dialog) {
+                auto* preview = qobject_cast<QPrintPreviewDialog*>(dialog);
+                QVERIFY(preview);
+                preview->printer()->setOutputFormat(QPrinter::PdfFormat);
+                preview->printer()->setOutputFileName(pdf);
+                preview->findChild<QPrintPreviewWidget*>()->print();
+                preview->reject();
+            });
+        } else {
+            TForm66::setPdfOutput(pdf);
+        }
         form->Button2->click();
 
         QCOMPARE(messages.texts().size(), 1);
