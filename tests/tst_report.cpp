@@ -591,6 +591,9 @@ private slots:
             wide += "{{parameter1}}";
         wide += "{{/rows}}";
         QTest::newRow("a report that would be too large") << wide << "would be larger";
+        QTest::newRow("a report of too many pages")
+            << QByteArray("<p style=\"line-height: 900000px\">{{parameter2}}<br>x</p>") << "pages";
+        QTest::newRow("a FIFO") << QByteArray("FIFO") << "not a file";
     }
 
     void aMissingOrBrokenProjectFileIsAnErrorAndNothingIsPrinted()
@@ -601,7 +604,11 @@ private slots:
         kit::ScriptedMessages messages;
         kit::ScreenHost host;
         TForm55* form = openResults(db, usualAnswers(), false, QStringLiteral("Ερώτηση ").repeated(2000));
-        if (!content.isEmpty())
+        if (content == "FIFO")
+            QCOMPARE(::mkfifo(QFile::encodeName(QDir(StartDirectory).filePath(QStringLiteral("REPORT.rav"))).constData(),
+                              0644),
+                     0);
+        else if (!content.isEmpty())
             installTemplate(content);
         const QString pdf = pdfPath("report.pdf");
         TForm66::setPdfOutput(pdf);

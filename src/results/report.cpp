@@ -385,6 +385,11 @@ std::unique_ptr<report::ReportDocument> ReportProject::Execute(QString* error) c
         document->setChart(points, m_kind, m_threeD);
     }
     document->setHtml(QString::fromStdString(html));
+    // Margins and paddings of any size could spread it over more paper
+    // than any question needs.
+    document->paginate(report::pageLayout());
+    if (document->pageCount() > report::kMaxPages)
+        return fail(invalid, QStringLiteral("The report would take more than %1 pages.").arg(report::kMaxPages));
     return document;
 }
 

@@ -23,6 +23,7 @@ class ReportDocument;
 inline constexpr qint64 kMaxTemplateBytes = 256 * 1024;
 inline constexpr int kMaxSectionDepth = 8;
 inline constexpr qint64 kMaxReportBytes = 4 * 1024 * 1024;
+inline constexpr int kMaxPages = 100;
 
 // A time format without its time-zone field ('t' to 'tttt') and the
 // blanks that went with it.

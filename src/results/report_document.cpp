@@ -108,6 +108,7 @@ void ReportDocument::setChart(const QVector<chart::Point>& points, chart::Kind k
     m_chart->threeD = threeD;
     m_chart->present = true;
     m_chart->forget();
+    m_paginatedFor = QPageLayout();
 }
 
 QSizeF ReportDocument::chartSize() const { return m_chart->size; }
@@ -121,6 +122,9 @@ QVariant ReportDocument::loadResource(int, const QUrl&)
 
 void ReportDocument::paginate(const QPageLayout& layout)
 {
+    if (layout == m_paginatedFor)
+        return;
+    m_paginatedFor = layout;
     // Undo the rows moved for another paper.
     for (int position : std::as_const(m_breaks)) {
         QTextCursor cursor(this);

@@ -3,11 +3,10 @@
 #include "results/chart_painter.h"
 
 #include <QImage>
+#include <QPageLayout>
 #include <QTextDocument>
 #include <QUrl>
 #include <QVector>
-
-class QPageLayout;
 
 namespace report
 {
@@ -47,6 +46,7 @@ private:
     ChartObject* m_chart;
     // Where rows were moved to a new page, to undo for another paper.
     QVector<int> m_breaks;
+    QPageLayout m_paginatedFor;
     // Lays the text out at 96 dots per inch whatever the screen, so that
     // the pages come out the same on every computer.
     QImage m_device;
