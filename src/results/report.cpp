@@ -117,7 +117,7 @@ public:
             const std::string text = trim(input.substr(contents, stop - contents));
             at = stop + end.size();
 
-            if (!triple && !text.empty() && text[0] == '=') {
+            if (!text.empty() && text[0] == '=') {
                 if (!setDelimiters(text, &open, &close))
                     return QString();
                 continue;
