@@ -165,6 +165,17 @@ struct Survey {
 
 const QStringList kQuestion1Answers{"αδιάφορο", "άσχημα", "Βέβαια", "Ωραία"};
 
+
+// The one error box of a visit whose CHART.WMF could not be written, with
+// the system's reason.
+void checkChartNotSaved(const kit::ScriptedMessages& messages, const QString& reason)
+{
+    QCOMPARE(messages.texts().size(), 1);
+    QCOMPARE(messages.shown().at(0).kind, ui::MessageBox::Error);
+    const QString text = messages.texts().at(0);
+    QVERIFY(text.startsWith(QStringLiteral("Το γράφημα δεν αποθηκεύτηκε στο αρχείο CHART.WMF.\r")));
+    QVERIFY2(text.contains(reason), qPrintable(text));
+}
 } // namespace
 
 class TestResults : public QObject
@@ -412,11 +423,7 @@ private slots:
         form->ComboBox1->setCurrentIndex(2);
         form->NavigatorNext->click();
 
-        QCOMPARE(messages.texts().size(), 1);
-        QCOMPARE(messages.shown().at(0).kind, ui::MessageBox::Error);
-        QVERIFY(
-            messages.texts().at(0).startsWith(QStringLiteral("Το γράφημα δεν αποθηκεύτηκε στο αρχείο CHART.WMF.\r")));
-        QVERIFY(messages.texts().at(0).contains(QStringLiteral("CHART.WMF:")));
+        checkChartNotSaved(messages, QStringLiteral("CHART.WMF:"));
         // The chart is on the screen all the same.
         QCOMPARE(form->visibleChart(), form->DBChart5);
         QCOMPARE(labels(form->DBChart5->points()), (QStringList{"Ναι", "Όχι"}));
@@ -513,11 +520,7 @@ private slots:
         TForm55* form = open();
         form->ComboBox1->setCurrentIndex(2);
         form->NavigatorNext->click();
-        QCOMPARE(messages.texts().size(), 1);
-        QCOMPARE(messages.shown().at(0).kind, ui::MessageBox::Error);
-        QVERIFY(
-            messages.texts().at(0).startsWith(QStringLiteral("Το γράφημα δεν αποθηκεύτηκε στο αρχείο CHART.WMF.\r")));
-        QVERIFY2(messages.texts().at(0).contains(qt_error_string(ENOSPC)), qPrintable(messages.texts().at(0)));
+        checkChartNotSaved(messages, qt_error_string(ENOSPC));
         QCOMPARE(contentOf(chartFile()), old);
         QCOMPARE(QDir(StartDirectory).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
                  (QStringList{"CHART.WMF", "filler"}));
@@ -571,11 +574,7 @@ private slots:
         TForm55* form = open();
         form->CheckBox1->click();
         form->NavigatorNext->click();
-        QCOMPARE(messages.texts().size(), 1);
-        QVERIFY(
-            messages.texts().at(0).startsWith(QStringLiteral("Το γράφημα δεν αποθηκεύτηκε στο αρχείο CHART.WMF.\r")));
-        QVERIFY2(messages.texts().at(0).contains(qt_error_string(disk.mounted() ? EROFS : EACCES)),
-                 qPrintable(messages.texts().at(0)));
+        checkChartNotSaved(messages, qt_error_string(disk.mounted() ? EROFS : EACCES));
         QCOMPARE(form->visibleChart(), form->DBChart2);
         QCOMPARE(labels(form->DBChart2->points()), (QStringList{"Ναι", "Όχι"}));
         if (fifo) {
