@@ -113,7 +113,7 @@ sqlite3* openPlain(const QByteArray& file, QCollator* collator)
     if (sqlite3_column_int(statement, 0) != store::kApplicationId)
         fail(QStringLiteral("not our file"));
     sqlite3_finalize(statement);
-    if (!store::hasOurTables(db, nullptr))
+    if (!store::hasOurTables(db, store::kSchemaVersion, nullptr))
         fail(QStringLiteral("not our tables"));
     sqlite3_exec(db, "PRAGMA foreign_keys=ON;PRAGMA journal_mode=DELETE", nullptr, nullptr, nullptr);
     return db;
@@ -189,7 +189,7 @@ int singleInterview(int rounds)
         std::vector<double> ours, autocommit, transaction;
         // Interleaved, so that a slow moment of the machine falls on all three.
         for (int r = -2; r < rounds; ++r) {
-            const double a = micros([&] { store::storeInterview(connection, command, key, stamp, selections); });
+            const double a = micros([&] { store::storeInterview(connection, command, key, stamp, selections, QStringLiteral("bench")); });
             const double b = micros([&] { plainIncrements(file, &collator, plain, false); });
             const double c = micros([&] { plainIncrements(file, &collator, plain, true); });
             if (r >= 0) { // the first two warm the caches
@@ -232,7 +232,7 @@ int writer(const QString& path, const QString& key, qint64 startMs, qint64 endMs
     qint64 stored = 0, busy = 0, failed = 0;
     for (int i = 0; QDateTime::currentMSecsSinceEpoch() < endMs; ++i) {
         try {
-            store::storeInterview(connection, command, key, stamp, selectionsFor(count, i + seed));
+            store::storeInterview(connection, command, key, stamp, selectionsFor(count, i + seed), QStringLiteral("bench"));
             ++stored;
         } catch (const store::DbError& error) {
             ++(error.isBusy() ? busy : failed);

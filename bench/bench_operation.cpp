@@ -85,7 +85,7 @@ int main(int argc, char* argv[])
         sqlite3_step(statement);
         sink += sqlite3_column_int(statement, 0) == store::kApplicationId;
         sqlite3_finalize(statement);
-        sink += store::hasOurTables(db, nullptr);
+        sink += store::hasOurTables(db, store::kSchemaVersion, nullptr);
         sqlite3_exec(db, "PRAGMA foreign_keys=ON;PRAGMA journal_mode=DELETE", nullptr, nullptr, nullptr);
         sqlite3_prepare_v2(db, sql::CountAdminPasswords, -1, &statement, nullptr);
         sqlite3_step(statement);

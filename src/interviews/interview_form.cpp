@@ -262,7 +262,7 @@ void TForm20::Button4Click()
 
     try {
         WaitCursor wait;
-        store::storeInterview(ADOConnection1, ADOCommand1, CurrentKey, QuestionnaireStamp, selections);
+        store::storeInterview(ADOConnection1, ADOCommand1, CurrentKey, QuestionnaireStamp, selections, CurrentUsername);
     } catch (const store::DbError& error) {
         if (error.kind() == store::DbError::Gone || error.kind() == store::DbError::Stale) {
             refuseStaleQuestionnaire(error);

@@ -3,6 +3,9 @@
 #include "questionnaire/questionnaire_store.h"
 #include "store/statements.h"
 
+#include <QDateTime>
+#include <QSysInfo>
+
 namespace store
 {
 
@@ -56,8 +59,8 @@ QByteArray readQuestionnaireStamp(Operation& operation, const QString& key)
         {QString::fromUtf8(sql::SelectQuestionsForStamp), QString::fromUtf8(sql::SelectAnswersForStamp)}, {key});
 }
 
-void storeInterview(Connection& connection, Command& command, const QString& key, const QByteArray& stamp,
-                    const QVector<InterviewSelection>& selections)
+qint64 storeInterview(Connection& connection, Command& command, const QString& key, const QByteArray& stamp,
+                      const QVector<InterviewSelection>& selections, const QString& taker)
 {
     Operation operation(connection);
     // The write lock first: the increments of one interview go in together
@@ -80,7 +83,15 @@ void storeInterview(Connection& connection, Command& command, const QString& key
         throw DbError(QStringLiteral("The questionnaire was changed since it was read; the interview was not "
                                      "stored."),
                       DbError::Stale);
+    const qint64 interview = operation.wholeNumber(
+        command, QString::fromUtf8(sql::InsertInterview),
+        {key, QDateTime::currentDateTimeUtc().toString(Qt::ISODate), QSysInfo::machineHostName(), taker});
+    const QString id = QString::number(interview);
+    // A command of its own, so that both statements stay prepared for the
+    // whole interview.
+    Command responses(connection);
     const QString statement = QString::fromUtf8(sql::CountSelection);
+    const QString response = QString::fromUtf8(sql::InsertResponse);
     for (const InterviewSelection& selection : selections) {
         const int changed = operation.execute(command, statement, {key, selection.answer, selection.questionOrder});
         // Whatever else keeps an answer from being counted (the engine, a
@@ -91,8 +102,25 @@ void storeInterview(Connection& connection, Command& command, const QString& key
                                          "stored.")
                               .arg(selection.questionOrder)
                               .arg(changed));
+        operation.execute(responses, response, {id, key, selection.questionOrder, selection.answer});
     }
     operation.commit();
+    return interview;
+}
+
+QStringList recordFaults(Operation& operation, Query& query)
+{
+    QStringList faults;
+    operation.open(query, QString::fromUtf8(sql::CountsDisagreeingWithRecords));
+    for (; !query.eof(); query.next())
+        faults.append(QStringLiteral("survey %1, question %2, answer '%3': counted %4, recorded %5")
+                          .arg(query.fieldText(0), query.fieldText(1), query.fieldText(2), query.fieldText(3),
+                               query.fieldText(4)));
+    operation.open(query, QString::fromUtf8(sql::InterviewsWithWrongResponses));
+    for (; !query.eof(); query.next())
+        faults.append(QStringLiteral("interview %1: not one response per question").arg(query.fieldText(0)));
+    query.close();
+    return faults;
 }
 
 } // namespace store

@@ -58,7 +58,18 @@ QByteArray readQuestionnaireStamp(Operation& operation, const QString& key);
 // the interviewer was shown it). Throws DbError; isBusy() means the file
 // stayed busy for the whole wait and nothing was stored. Opens and closes
 // the connection itself.
-void storeInterview(Connection& connection, Command& command, const QString& key, const QByteArray& stamp,
-                    const QVector<InterviewSelection>& selections);
+// Its record (INTERVIEWS, one RESPONSES row per selection) goes in with
+// the counts; `taker` is the survey username the interview was taken under.
+// Returns the new interview's id.
+qint64 storeInterview(Connection& connection, Command& command, const QString& key, const QByteArray& stamp,
+                      const QVector<InterviewSelection>& selections, const QString& taker);
+
+// Where the counts of the file and its interview records disagree: for
+// every answer of every survey, COUNT_SELECTIONS must be the number of
+// responses holding it plus its count from before records were kept, and
+// every interview must hold one response per question of its survey. One
+// line per fault; empty when the file is sound. Runs in the caller's
+// operation.
+QStringList recordFaults(Operation& operation, Query& query);
 
 } // namespace store

@@ -314,10 +314,27 @@ void Connection::open()
         // would misread.
         if (schemaVersion > kSchemaVersion)
             throw DbError(QStringLiteral("The file was made by a newer version of the program."), DbError::Newer);
+        if (schemaVersion < 1)
+            throw DbError(QStringLiteral("The file is not a Polvena database: version %1.").arg(schemaVersion),
+                          DbError::NotOurs);
+        int version = schemaVersion;
+        if (version < kSchemaVersion) {
+            // Whoever opens an older file first brings it up to date, whole.
+            // A file this computer may not write stays as it is and serves
+            // what it holds.
+            QString why;
+            const int upgraded = upgradeSchema(db, &why);
+            const DbError::Kind kind = kindOfCode(upgraded);
+            if (upgraded == SQLITE_OK)
+                version = kSchemaVersion;
+            else if (kind != DbError::ReadOnly)
+                throw DbError(QStringLiteral("The file could not be brought up to date: %1").arg(why),
+                              kind == DbError::Other ? DbError::NotOurs : kind);
+        }
         // Ours by its mark is not enough: a file made or changed by hand
         // may hold what the statements cannot work on.
         QString why;
-        if (!hasOurTables(db, &why))
+        if (!hasOurTables(db, version, &why))
             throw DbError(QStringLiteral("The file is not a Polvena database: %1").arg(why), DbError::NotOurs);
 
         // WAL does not work on network shares; DELETE is also what the file

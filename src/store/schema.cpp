@@ -20,6 +20,7 @@ namespace {
 struct Table {
     const char* name;
     const char* definition;
+    int since; // the schema version that brought it
 };
 constexpr Table kTables[] = {
     {"SURVEYS", R"sql(CREATE TABLE SURVEYS (
@@ -34,13 +35,13 @@ constexpr Table kTables[] = {
     PASSWORD TEXT NOT NULL,
     STATE INTEGER NOT NULL DEFAULT 1,
     LOCKSTATE INTEGER NOT NULL DEFAULT 0
-) STRICT)sql"},
+) STRICT)sql", 1},
     {"QUESTIONS", R"sql(CREATE TABLE QUESTIONS (
     HASH_KEY TEXT NOT NULL REFERENCES SURVEYS (HASH_KEY) ON DELETE CASCADE,
     QUESTION_ORDER INTEGER NOT NULL,
     QUESTION_DESCRIPTION TEXT NOT NULL,
     UNIQUE (HASH_KEY, QUESTION_ORDER)
-) STRICT)sql"},
+) STRICT)sql", 1},
     {"POSSIBLE_ANSWERS", R"sql(CREATE TABLE POSSIBLE_ANSWERS (
     HASH_KEY TEXT NOT NULL,
     QUESTION_ORDER INTEGER NOT NULL,
@@ -49,17 +50,75 @@ constexpr Table kTables[] = {
     UNIQUE (HASH_KEY, QUESTION_ORDER, POSSIBLE_ANSWER_DESCRIPTION),
     FOREIGN KEY (HASH_KEY, QUESTION_ORDER) REFERENCES QUESTIONS (HASH_KEY, QUESTION_ORDER)
         ON DELETE CASCADE ON UPDATE CASCADE
-) STRICT)sql"},
+) STRICT)sql", 1},
     {"PASSWORD", R"sql(CREATE TABLE PASSWORD (
     PASSWORD TEXT NOT NULL
-) STRICT)sql"},
+) STRICT)sql", 1},
+    // One row per stored interview and one per question of it, written in
+    // the transaction that counts it. A response names its answer by the
+    // answer's own key, so that it follows a renamed answer and goes with a
+    // deleted one, as the counts do.
+    {"INTERVIEWS", R"sql(CREATE TABLE INTERVIEWS (
+    INTERVIEW_ID INTEGER PRIMARY KEY,
+    HASH_KEY TEXT NOT NULL REFERENCES SURVEYS (HASH_KEY) ON DELETE CASCADE,
+    STORED_AT TEXT NOT NULL,
+    COMPUTER TEXT NOT NULL,
+    USERNAME TEXT NOT NULL
+) STRICT)sql", 2},
+    {"RESPONSES", R"sql(CREATE TABLE RESPONSES (
+    INTERVIEW_ID INTEGER NOT NULL REFERENCES INTERVIEWS (INTERVIEW_ID) ON DELETE CASCADE,
+    HASH_KEY TEXT NOT NULL,
+    QUESTION_ORDER INTEGER NOT NULL,
+    POSSIBLE_ANSWER_DESCRIPTION TEXT NOT NULL,
+    PRIMARY KEY (INTERVIEW_ID, QUESTION_ORDER),
+    FOREIGN KEY (HASH_KEY, QUESTION_ORDER, POSSIBLE_ANSWER_DESCRIPTION)
+        REFERENCES POSSIBLE_ANSWERS (HASH_KEY, QUESTION_ORDER, POSSIBLE_ANSWER_DESCRIPTION)
+        ON DELETE CASCADE ON UPDATE CASCADE
+) STRICT, WITHOUT ROWID)sql", 2},
+    // The counts an answer had when records began to be kept: interviews
+    // counted before have no records, and the counts stay the records plus
+    // these.
+    {"UNRECORDED_COUNTS", R"sql(CREATE TABLE UNRECORDED_COUNTS (
+    HASH_KEY TEXT NOT NULL,
+    QUESTION_ORDER INTEGER NOT NULL,
+    POSSIBLE_ANSWER_DESCRIPTION TEXT NOT NULL,
+    COUNT_SELECTIONS INTEGER NOT NULL,
+    PRIMARY KEY (HASH_KEY, QUESTION_ORDER, POSSIBLE_ANSWER_DESCRIPTION),
+    FOREIGN KEY (HASH_KEY, QUESTION_ORDER, POSSIBLE_ANSWER_DESCRIPTION)
+        REFERENCES POSSIBLE_ANSWERS (HASH_KEY, QUESTION_ORDER, POSSIBLE_ANSWER_DESCRIPTION)
+        ON DELETE CASCADE ON UPDATE CASCADE
+) STRICT, WITHOUT ROWID)sql", 2},
 };
+
+// The indexes of version 2: a survey's interviews, and the responses of
+// one question by answer (cross-tabulation, and the parent-key lookups of
+// the cascades).
+constexpr char kRecordIndexes[] = "CREATE INDEX INTERVIEWS_OF_SURVEY ON INTERVIEWS (HASH_KEY);\n"
+                                  "CREATE INDEX RESPONSES_BY_ANSWER ON RESPONSES (HASH_KEY, QUESTION_ORDER, "
+                                  "POSSIBLE_ANSWER_DESCRIPTION);\n";
+
+// What turns a version-1 file into a version-2 one, inside the caller's
+// transaction: the record tables, and the counts from before records.
+QByteArray recordsScript()
+{
+    QByteArray script;
+    for (const Table& table : kTables) {
+        if (table.since == 2)
+            script += QByteArray(table.definition) + ";\n";
+    }
+    script += kRecordIndexes;
+    script += "INSERT INTO UNRECORDED_COUNTS SELECT HASH_KEY, QUESTION_ORDER, POSSIBLE_ANSWER_DESCRIPTION, "
+              "COUNT_SELECTIONS FROM POSSIBLE_ANSWERS WHERE COUNT_SELECTIONS<>0;\n";
+    script += "PRAGMA user_version=2;\n";
+    return script;
+}
 
 QByteArray schemaScript()
 {
     QByteArray script = "PRAGMA journal_mode=DELETE;\nBEGIN;\n";
     for (const Table& table : kTables)
         script += QByteArray(table.definition) + ";\n";
+    script += kRecordIndexes;
     script += "PRAGMA application_id=" + QByteArray::number(kApplicationId) + ";\n";
     script += "PRAGMA user_version=" + QByteArray::number(kSchemaVersion) + ";\n";
     script += "COMMIT;\n";
@@ -120,7 +179,7 @@ bool createDatabase(const QString& path, QString* error)
     return true;
 }
 
-bool hasOurTables(sqlite3* db, QString* why)
+bool hasOurTables(sqlite3* db, int version, QString* why)
 {
     auto fail = [why](const QString& text) {
         if (why)
@@ -145,6 +204,10 @@ bool hasOurTables(sqlite3* db, QString* why)
             // Names compare as the engine compares them, ASCII case aside.
             if (sqlite3_stricmp(name, kTables[t].name) != 0)
                 continue;
+            if (kTables[t].since > version)
+                return fail(QStringLiteral("Table %1 stands in a file of version %2.")
+                                .arg(QLatin1String(name))
+                                .arg(version));
             // A view, or a table of another shape, under one of our names
             // would make the statements hang, crash or leave rows behind
             // (a missing cascade).
@@ -158,10 +221,47 @@ bool hasOurTables(sqlite3* db, QString* why)
     if (step != SQLITE_DONE)
         return fail(QString::fromUtf8(sqlite3_errmsg(db)));
     for (std::size_t t = 0; t < std::size(kTables); ++t) {
-        if (!found[t])
+        if (!found[t] && kTables[t].since <= version)
             return fail(QStringLiteral("Table %1 is missing.").arg(QLatin1String(kTables[t].name)));
     }
     return true;
+}
+
+int upgradeSchema(sqlite3* db, QString* why)
+{
+    auto fail = [db, why](const char* what) {
+        const int code = sqlite3_extended_errcode(db);
+        if (why)
+            *why = QStringLiteral("%1: %2").arg(QLatin1String(what), QString::fromUtf8(sqlite3_errmsg(db)));
+        sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+        return code == SQLITE_OK ? SQLITE_ERROR : code;
+    };
+    // The write lock first: of two computers opening the file at once, one
+    // upgrades and the other then finds version 2.
+    if (sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK)
+        return fail("begin");
+    sqlite3_stmt* raw = nullptr;
+    if (sqlite3_prepare_v2(db, "PRAGMA user_version", -1, &raw, nullptr) != SQLITE_OK)
+        return fail("user_version");
+    const int step = sqlite3_step(raw);
+    const int version = step == SQLITE_ROW ? sqlite3_column_int(raw, 0) : -1;
+    sqlite3_finalize(raw);
+    if (version < 0)
+        return fail("user_version");
+    if (version == 1) {
+        QString shape;
+        if (!hasOurTables(db, 1, &shape)) {
+            if (why)
+                *why = shape;
+            sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+            return SQLITE_ERROR;
+        }
+        if (sqlite3_exec(db, recordsScript().constData(), nullptr, nullptr, nullptr) != SQLITE_OK)
+            return fail("upgrade");
+    }
+    if (sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK)
+        return fail("commit");
+    return SQLITE_OK;
 }
 
 } // namespace store

@@ -100,6 +100,32 @@ inline constexpr char SelectQuestionsForStamp[] =
     "SELECT QUESTION_ORDER, QUESTION_DESCRIPTION FROM QUESTIONS WHERE HASH_KEY=? ORDER BY QUESTION_ORDER";
 inline constexpr char SelectAnswersForStamp[] = "SELECT QUESTION_ORDER, POSSIBLE_ANSWER_DESCRIPTION FROM POSSIBLE_ANSWERS "
                                                 "WHERE HASH_KEY=? ORDER BY QUESTION_ORDER, POSSIBLE_ANSWER_DESCRIPTION";
+// The record of one stored interview, written with its counts.
+inline constexpr char InsertInterview[] =
+    "INSERT INTO INTERVIEWS (HASH_KEY, STORED_AT, COMPUTER, USERNAME) VALUES (?,?,?,?) RETURNING INTERVIEW_ID";
+inline constexpr char InsertResponse[] =
+    "INSERT INTO RESPONSES (INTERVIEW_ID, HASH_KEY, QUESTION_ORDER, POSSIBLE_ANSWER_DESCRIPTION) VALUES (?,?,?,?)";
+// Answers whose count is not their responses plus their count from before
+// records were kept, with both figures; no row while records and counts
+// agree.
+inline constexpr char CountsDisagreeingWithRecords[] =
+    "SELECT A.HASH_KEY, A.QUESTION_ORDER, A.POSSIBLE_ANSWER_DESCRIPTION, A.COUNT_SELECTIONS, "
+    "COALESCE(U.COUNT_SELECTIONS, 0) + (SELECT COUNT(*) FROM RESPONSES R WHERE R.HASH_KEY=A.HASH_KEY AND "
+    "R.QUESTION_ORDER=A.QUESTION_ORDER AND R.POSSIBLE_ANSWER_DESCRIPTION=A.POSSIBLE_ANSWER_DESCRIPTION) AS RECORDED "
+    "FROM POSSIBLE_ANSWERS A LEFT JOIN UNRECORDED_COUNTS U ON U.HASH_KEY=A.HASH_KEY AND "
+    "U.QUESTION_ORDER=A.QUESTION_ORDER AND U.POSSIBLE_ANSWER_DESCRIPTION=A.POSSIBLE_ANSWER_DESCRIPTION "
+    "WHERE A.COUNT_SELECTIONS <> RECORDED";
+// Stored interviews whose responses are not one per question of their
+// survey.
+inline constexpr char InterviewsWithWrongResponses[] =
+    "SELECT I.INTERVIEW_ID FROM INTERVIEWS I WHERE (SELECT COUNT(*) FROM RESPONSES R WHERE "
+    "R.INTERVIEW_ID=I.INTERVIEW_ID) <> (SELECT COUNT(*) FROM QUESTIONS Q WHERE Q.HASH_KEY=I.HASH_KEY) OR EXISTS "
+    "(SELECT 1 FROM RESPONSES R WHERE R.INTERVIEW_ID=I.INTERVIEW_ID AND R.HASH_KEY<>I.HASH_KEY)";
+// The interviews of a survey counted before records were kept: the counts
+// its first question had then.
+inline constexpr char UnrecordedInterviews[] =
+    "SELECT COALESCE(SUM(COUNT_SELECTIONS),0) FROM UNRECORDED_COUNTS WHERE HASH_KEY=? AND QUESTION_ORDER=(SELECT "
+    "MIN(QUESTION_ORDER) FROM QUESTIONS WHERE HASH_KEY=?)";
 // 0 when the survey is gone, else its STATE.
 inline constexpr char SelectSurveyStateOrZero[] = "SELECT COALESCE(MAX(STATE),0) FROM SURVEYS WHERE HASH_KEY=?";
 inline constexpr char SumSelections[] = "SELECT sum( POSSIBLE_ANSWERS.COUNT_SELECTIONS) as synolo FROM "

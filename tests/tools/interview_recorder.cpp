@@ -64,7 +64,7 @@ int main(int argc, char** argv)
             selections[q - 1] = {question.QuestionOrder, question.Answers.value(chosen)};
         }
         try {
-            store::storeInterview(connection, command, key, stamp, selections);
+            store::storeInterview(connection, command, key, stamp, selections, QStringLiteral("recorder"));
         } catch (const store::DbError& error) {
             std::fprintf(stderr, "interview_recorder: interview %lld: %s\n", done + 1, qPrintable(error.text()));
             return 1;
