@@ -327,6 +327,10 @@ private slots:
         row("SelectAdminPassword", s(sql::SelectAdminPassword), {}, 1);
         row("UpdateAdminPassword", s(sql::UpdateAdminPassword), {"password3"}, 1);
         row("ConvertAdminPassword", s(sql::ConvertAdminPassword), {"digest", "password1"}, 1);
+        row("InsertInterview", s(sql::InsertInterview), {k, "2026-12-12T23:00:00Z", "pc1", "u"}, 1);
+        row("CountsDisagreeingWithRecords", s(sql::CountsDisagreeingWithRecords), {}, 2); // counts without records
+        row("InterviewsWithWrongResponses", s(sql::InterviewsWithWrongResponses), {}, 0);
+        row("UnrecordedInterviews", s(sql::UnrecordedInterviews), {k, k}, 1);
         row("questionsOfSurveyStatement", sql::questionsOfSurveyStatement(k), {}, 2);
         row("answersOfQuestionStatement", sql::answersOfQuestionStatement(QStringLiteral("1"), k), {}, 2);
     }
@@ -348,7 +352,8 @@ private slots:
         store::Command command(connection);
         store::Query query(connection);
         store::Operation operation(connection);
-        if (statement.startsWith(QLatin1String("select"), Qt::CaseInsensitive)) {
+        if (statement.startsWith(QLatin1String("select"), Qt::CaseInsensitive) ||
+            statement.contains(QLatin1String(" RETURNING "))) {
             operation.open(query, statement, parameters);
             QCOMPARE(query.recordCount(), expectedRows);
         } else {
