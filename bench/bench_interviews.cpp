@@ -132,16 +132,37 @@ Bound bound(const QString& key, const QVector<store::InterviewSelection>& select
     return b;
 }
 
-// The increments through plain sqlite3 calls: each its own autocommitted
-// transaction, or all in one that takes the write lock first. The statement
-// is prepared once, which only makes the autocommit variant faster.
-void plainIncrements(const QByteArray& file, QCollator* collator, const Bound& b, bool oneTransaction)
+// How the plain sqlite3 variant stores one interview.
+enum class Plain {
+    Autocommit,  // each increment its own transaction, no record
+    Transaction, // the increments in one transaction, no record
+    Recorded,    // one transaction: the interview's record, its increments and responses
+};
+
+// The interview through plain sqlite3 calls. The statements are prepared
+// once, which only makes the autocommit variant faster.
+void plainInterview(const QByteArray& file, QCollator* collator, const Bound& b, Plain how)
 {
     sqlite3* db = openPlain(file, collator);
-    if (oneTransaction)
+    if (how != Plain::Autocommit)
         sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
     sqlite3_stmt* statement = nullptr;
     sqlite3_prepare_v2(db, sql::CountSelection, -1, &statement, nullptr);
+    sqlite3_stmt* response = nullptr;
+    QByteArray id;
+    if (how == Plain::Recorded) {
+        sqlite3_stmt* interview = nullptr;
+        sqlite3_prepare_v2(db, sql::InsertInterview, -1, &interview, nullptr);
+        sqlite3_bind_text(interview, 1, b.key.constData(), int(b.key.size()), SQLITE_STATIC);
+        sqlite3_bind_text(interview, 2, "2026-12-12T00:00:00Z", -1, SQLITE_STATIC);
+        sqlite3_bind_text(interview, 3, "bench", -1, SQLITE_STATIC);
+        sqlite3_bind_text(interview, 4, "bench", -1, SQLITE_STATIC);
+        if (sqlite3_step(interview) != SQLITE_ROW)
+            fail(QStringLiteral("interview failed: %1").arg(QString::fromUtf8(sqlite3_errmsg(db))));
+        id = QByteArray::number(sqlite3_column_int64(interview, 0));
+        sqlite3_finalize(interview);
+        sqlite3_prepare_v2(db, sql::InsertResponse, -1, &response, nullptr);
+    }
     for (const auto& [answer, number] : b.increments) {
         sqlite3_bind_text(statement, 1, b.key.constData(), int(b.key.size()), SQLITE_STATIC);
         sqlite3_bind_text(statement, 2, answer.constData(), int(answer.size()), SQLITE_STATIC);
@@ -149,9 +170,19 @@ void plainIncrements(const QByteArray& file, QCollator* collator, const Bound& b
         if (sqlite3_step(statement) != SQLITE_DONE || sqlite3_changes(db) != 1)
             fail(QStringLiteral("increment failed: %1").arg(QString::fromUtf8(sqlite3_errmsg(db))));
         sqlite3_reset(statement);
+        if (response) {
+            sqlite3_bind_text(response, 1, id.constData(), int(id.size()), SQLITE_STATIC);
+            sqlite3_bind_text(response, 2, b.key.constData(), int(b.key.size()), SQLITE_STATIC);
+            sqlite3_bind_text(response, 3, number.constData(), int(number.size()), SQLITE_STATIC);
+            sqlite3_bind_text(response, 4, answer.constData(), int(answer.size()), SQLITE_STATIC);
+            if (sqlite3_step(response) != SQLITE_DONE)
+                fail(QStringLiteral("response failed: %1").arg(QString::fromUtf8(sqlite3_errmsg(db))));
+            sqlite3_reset(response);
+        }
     }
     sqlite3_finalize(statement);
-    if (oneTransaction && sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK)
+    sqlite3_finalize(response);
+    if (how != Plain::Autocommit && sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK)
         fail(QStringLiteral("commit failed"));
     sqlite3_close(db);
 }
@@ -169,8 +200,9 @@ int singleInterview(int rounds)
     QCollator collator{QLocale(QLocale::Greek, QLocale::Greece)};
     collator.setCaseSensitivity(Qt::CaseInsensitive);
     std::printf("one interview, median of %d rounds; each variant opens, sets up and closes the file\n", rounds);
-    std::printf("%10s %14s %14s %14s %12s %12s\n", "questions", "store op us", "autocommit us", "plain txn us",
-                "auto/store", "store/txn");
+    std::printf("store op: the program's, with the questionnaire check and the record; plain: sqlite3 calls\n");
+    std::printf("%10s %12s %14s %14s %14s %11s %11s %11s\n", "questions", "store op us", "autocommit us",
+                "txn, no rec us", "txn + rec us", "auto/store", "rec/no rec", "store/txn");
     for (const int questions : {20, 100}) {
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("data.mdb"));
@@ -186,22 +218,29 @@ int singleInterview(int rounds)
             stamp = store::readQuestionnaireStamp(op, key);
         }
 
-        std::vector<double> ours, autocommit, transaction;
-        // Interleaved, so that a slow moment of the machine falls on all three.
+        std::vector<double> ours, autocommit, transaction, recorded;
+        // Interleaved, so that a slow moment of the machine falls on all.
         for (int r = -2; r < rounds; ++r) {
-            const double a = micros([&] { store::storeInterview(connection, command, key, stamp, selections, QStringLiteral("bench")); });
-            const double b = micros([&] { plainIncrements(file, &collator, plain, false); });
-            const double c = micros([&] { plainIncrements(file, &collator, plain, true); });
+            const double a = micros([&] {
+                store::storeInterview(connection, command, key, stamp, selections, QStringLiteral("bench"));
+            });
+            const double b = micros([&] { plainInterview(file, &collator, plain, Plain::Autocommit); });
+            const double c = micros([&] { plainInterview(file, &collator, plain, Plain::Transaction); });
+            const double d = micros([&] { plainInterview(file, &collator, plain, Plain::Recorded); });
             if (r >= 0) { // the first two warm the caches
                 ours.push_back(a);
                 autocommit.push_back(b);
                 transaction.push_back(c);
+                recorded.push_back(d);
             }
         }
-        const double o = bench::median(ours), ac = bench::median(autocommit), tx = bench::median(transaction);
-        std::printf("%10d %14.0f %14.0f %14.0f %11.1fx %11.2fx\n", questions, o, ac, tx, ac / o, o / tx);
+        const double o = bench::median(ours), ac = bench::median(autocommit), tx = bench::median(transaction),
+                     rec = bench::median(recorded);
+        std::printf("%10d %12.0f %14.0f %14.0f %14.0f %10.1fx %10.2fx %10.2fx\n", questions, o, ac, tx, rec, ac / o,
+                    rec / tx, o / rec);
     }
-    std::printf("targets: auto/store at least 15x, store/txn at most 1.5x\n");
+    std::printf("targets: auto/store at least 15x, rec/no rec at most 1.3x, store/txn (both with records) at most "
+                "1.5x\n");
     return 0;
 }
 
