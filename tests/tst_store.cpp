@@ -294,8 +294,6 @@ private slots:
         row("SelectSurveyData", s(sql::SelectSurveyData), {k}, 1);
         row("UpdateSurveyData", s(sql::UpdateSurveyData), {t, "a", "", "", "n", "password9", "i", k}, 1);
         row("CountSurveysByKey", s(sql::CountSurveysByKey), {k}, 1);
-        row("CountEditableSurveysByKey", s(sql::CountEditableSurveysByKey), {k}, 1);
-        row("CountFinalisedSurveysByKey", s(sql::CountFinalisedSurveysByKey), {k}, 1);
         row("SelectSurveyStateOrZero", s(sql::SelectSurveyStateOrZero), {k}, 1);
         row("SelectQuestionsForStamp", s(sql::SelectQuestionsForStamp), {k}, 2);
         row("SelectAnswersForStamp", s(sql::SelectAnswersForStamp), {k}, 2);

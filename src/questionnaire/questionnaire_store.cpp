@@ -66,13 +66,16 @@ void LoadQuestionnaire(store::Operation& operation, store::Command& command, sto
 
 Stage SurveyStage(store::Operation& operation, store::Command& command, const QString& key)
 {
-    // The state asked about first is the one the callers hope for, so that
-    // the usual case costs one statement.
-    if (operation.wholeNumber(command, statement(sql::CountEditableSurveysByKey), {key}) > 0)
+    switch (operation.wholeNumber(command, statement(sql::SelectSurveyStateOrZero), {key})) {
+    case 0:
+        return Stage::Gone;
+    case 1:
         return Stage::Editable;
-    if (operation.wholeNumber(command, statement(sql::CountFinalisedSurveysByKey), {key}) > 0)
+    case 2:
         return Stage::Finalised;
-    return operation.wholeNumber(command, statement(sql::CountSurveysByKey), {key}) > 0 ? Stage::Other : Stage::Gone;
+    default:
+        return Stage::Other;
+    }
 }
 
 void CheckStillEditable(store::Operation& operation, store::Command& command, const QString& key)

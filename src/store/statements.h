@@ -36,13 +36,6 @@ inline constexpr char DeleteSurvey[] = "DELETE FROM SURVEYS WHERE HASH_KEY=?";
 inline constexpr char CountSurveysByKey[] = "SELECT COUNT(*) AS SYNOLO FROM SURVEYS WHERE HASH_KEY=?";
 inline constexpr char ReopenQuestionnaire[] = "UPDATE SURVEYS SET LOCKSTATE=1, STATE='1' WHERE HASH_KEY=?";
 inline constexpr char FinaliseQuestionnaire[] = "UPDATE SURVEYS SET LOCKSTATE=0, STATE='2' WHERE HASH_KEY=?";
-inline constexpr char CountFinalisedSurveysByKey[] =
-    "SELECT COUNT(*) AS SYNOLO FROM SURVEYS WHERE HASH_KEY=? AND STATE=2";
-// Every change of a questionnaire first makes sure, under the write lock,
-// that it is still open for editing: a screen left open may have been
-// overtaken by finalisation on another computer.
-inline constexpr char CountEditableSurveysByKey[] =
-    "SELECT COUNT(*) AS SYNOLO FROM SURVEYS WHERE HASH_KEY=? AND STATE=1";
 
 // QUESTIONS
 inline constexpr char CountQuestions[] = "SELECT COUNT(*) AS SYNOLO FROM QUESTIONS WHERE [HASH_KEY]=?";
@@ -126,7 +119,9 @@ inline constexpr char InterviewsWithWrongResponses[] =
 inline constexpr char UnrecordedInterviews[] =
     "SELECT COALESCE(SUM(COUNT_SELECTIONS),0) FROM UNRECORDED_COUNTS WHERE HASH_KEY=? AND QUESTION_ORDER=(SELECT "
     "MIN(QUESTION_ORDER) FROM QUESTIONS WHERE HASH_KEY=?)";
-// 0 when the survey is gone, else its STATE.
+// 0 when the survey is gone, else its STATE: every write that a screen left
+// open could make after another computer changed the survey asks it first,
+// under the write lock.
 inline constexpr char SelectSurveyStateOrZero[] = "SELECT COALESCE(MAX(STATE),0) FROM SURVEYS WHERE HASH_KEY=?";
 inline constexpr char SumSelections[] = "SELECT sum( POSSIBLE_ANSWERS.COUNT_SELECTIONS) as synolo FROM "
                                         "POSSIBLE_ANSWERS WHERE (((POSSIBLE_ANSWERS.HASH_KEY)=?))";
