@@ -650,7 +650,8 @@ private slots:
         kit::ScreenHost host;
         QVERIFY(QTest::qWaitForWindowActive(host.window()));
         const QString key = makeSurvey(db, kThreeQuestions);
-        db.exec(QStringLiteral("UPDATE POSSIBLE_ANSWERS SET COUNT_SELECTIONS=2 WHERE POSSIBLE_ANSWER_DESCRIPTION='Κρήτη'"));
+        db.exec(
+            QStringLiteral("UPDATE POSSIBLE_ANSWERS SET COUNT_SELECTIONS=2 WHERE POSSIBLE_ANSWER_DESCRIPTION='Κρήτη'"));
         db.exec(QStringLiteral("INSERT INTO UNRECORDED_COUNTS VALUES (?, 3, 'Κρήτη', 2)"), {key});
         auto* form = kit::open<TForm20>();
         QVERIFY(!form->ButtonWithdraw->isEnabled());
@@ -799,7 +800,7 @@ private slots:
     {
         constexpr int kQuestions = 20;
         const QStringList letters{"Α", "Β", "Γ", "Δ", "Ε", "Ζ", "Η", "Θ", "Ι", "Κ"};
-        const QStringList cities{"Κέρκυρα", "Λάρισα",   "Αθήνα",     "Άρτα",     "Βόλος",   "Δράμα",
+        const QStringList cities{"Κέρκυρα",  "Λάρισα",   "Αθήνα",       "Άρτα",     "Βόλος",  "Δράμα",
                                  "Ζάκυνθος", "Ηράκλειο", "Θεσσαλονίκη", "Ιωάννινα", "Καβάλα", "Καλαμάτα"};
         kit::TempDatabase db;
         kit::ScreenHost host;

@@ -115,8 +115,7 @@ TForm20::TForm20(QWidget* parent) : ui::Screen(parent)
     Button1 = button(this, "Button1", tr("Έ&ξοδος"), QRect(779, 284, 90, 28));
     ui::setCancelButton(this, Button1);
     // The bottom row left of Έ&ξοδος was free.
-    ButtonWithdraw =
-        button(this, "ButtonWithdraw", tr("&Απόσυρση της τελευταίας συνέντευξης"), QRect(8, 284, 250, 28));
+    ButtonWithdraw = button(this, "ButtonWithdraw", tr("&Απόσυρση της τελευταίας συνέντευξης"), QRect(8, 284, 250, 28));
     ButtonWithdraw->setEnabled(false);
     LabelNotice = ui::newLabel(this, QStringLiteral("LabelNotice"), QString(), QRect(268, 284, 503, 28));
     LabelNotice->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
@@ -292,8 +291,8 @@ void TForm20::storeCurrentInterview(bool keyed)
 
     try {
         WaitCursor wait;
-        m_lastInterview = store::storeInterview(ADOConnection1, ADOCommand1, CurrentKey, QuestionnaireStamp,
-                                                selections, CurrentUsername);
+        m_lastInterview = store::storeInterview(ADOConnection1, ADOCommand1, CurrentKey, QuestionnaireStamp, selections,
+                                                CurrentUsername);
     } catch (const store::DbError& error) {
         if (error.kind() == store::DbError::Gone || error.kind() == store::DbError::Stale) {
             refuseStaleQuestionnaire(error);
@@ -367,8 +366,7 @@ void TForm20::forgetLastInterview()
 
 void TForm20::showNotice(const QString& text)
 {
-    LabelNotice->setText(text + QLatin1Char(' ') +
-                         tr("Συνεντεύξεις από το άνοιγμα της οθόνης: %1.").arg(m_storedHere));
+    LabelNotice->setText(text + QLatin1Char(' ') + tr("Συνεντεύξεις από το άνοιγμα της οθόνης: %1.").arg(m_storedHere));
 }
 
 bool TForm20::eventFilter(QObject* watched, QEvent* event)

@@ -62,8 +62,11 @@ public:
     QPushButton* Button2;  // Επόμενη
     QPushButton* Button4;  // store the interview
     QPushButton* Button1;  // Έ&ξοδος
-    QPushButton* ButtonWithdraw; // the last interview stored from here
-    QLabel* LabelNotice;         // what became of the last interview stored
+
+    // Withdraws the last interview stored from this screen.
+    QPushButton* ButtonWithdraw;
+    // What became of the last interview stored or withdrawn here.
+    QLabel* LabelNotice;
 
     qint32 QuestionCount = 0;
     // Element 0 unused; 1 .. QuestionCount in ascending question number.

@@ -138,7 +138,8 @@ void withdrawInterview(Connection& connection, Command& command, const QString& 
 
     const QString statement = QString::fromUtf8(sql::UncountSelection);
     for (const Response& response : responses) {
-        const int changed = operation.execute(command, statement, {response.key, response.answer, response.questionOrder});
+        const int changed =
+            operation.execute(command, statement, {response.key, response.answer, response.questionOrder});
         // A count already at zero does not hold this interview: the file's
         // counts and records disagree, and taking back the rest would make
         // it worse.

@@ -46,9 +46,9 @@ int main(int argc, char** argv)
     store::Command command(connection);
     for (quint64 done = 0;; ++done) {
         try {
-            const qint64 id = store::storeInterview(connection, command, key, stamp,
-                                                    tools::chosenSelections(questions, seed, done),
-                                                    QStringLiteral("withdrawer"));
+            const qint64 id =
+                store::storeInterview(connection, command, key, stamp, tools::chosenSelections(questions, seed, done),
+                                      QStringLiteral("withdrawer"));
             std::printf("stored %lld\n", id);
             std::fflush(stdout);
             if (done % 2 == 1) {
