@@ -169,7 +169,8 @@ private slots:
                                                      {"Button2", "Επόμενη"},
                                                      {"Button3", "Προηγούμενη"},
                                                      {"Button4", "Καταχώρηση των απαντήσεων της συνέντευξης"},
-                                                     {"Button5", "Νέα Συνέντευξη"}};
+                                                     {"Button5", "Νέα Συνέντευξη"},
+                                                     {"ButtonWithdraw", "&Απόσυρση της τελευταίας συνέντευξης"}};
         for (const auto& [name, text] : buttons) {
             auto* b = form->findChild<QPushButton*>(name);
             QVERIFY2(b, qPrintable(name));
@@ -183,7 +184,8 @@ private slots:
 
         // No control is reached with Tab.
         for (const char* name :
-             {"ListBox1", "ListBox2", "Memo1", "Button1", "Button2", "Button3", "Button4", "Button5", "GroupBox1"}) {
+             {"ListBox1", "ListBox2", "Memo1", "Button1", "Button2", "Button3", "Button4", "Button5", "GroupBox1",
+              "ButtonWithdraw"}) {
             auto* w = form->findChild<QWidget*>(QString::fromLatin1(name));
             QVERIFY2(w, name);
             QVERIFY2(!(w->focusPolicy() & Qt::TabFocus), name);
@@ -701,6 +703,8 @@ private slots:
         // Only the last one: the one before stays stored.
         QVERIFY(!form->ButtonWithdraw->isEnabled());
         QVERIFY(form->LabelNotice->text().startsWith(kWithdrawn));
+        QVERIFY(form->LabelNotice->fontMetrics().horizontalAdvance(form->LabelNotice->text() + QStringLiteral("00")) <
+                form->LabelNotice->width());
         QVERIFY(!QApplication::overrideCursor());
         QCOMPARE(form->CurrentQuestion, 1);
         QCOMPARE(form->InterviewQuestions.at(1).SelectedAnswer, QStringLiteral("Όχι"));
