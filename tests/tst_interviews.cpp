@@ -1,10 +1,12 @@
 // Recording interviews: stepping through the questionnaire, the marks of
 // the questions shown, storing one interview as one all-or-nothing unit, a
-// busy file, a failed load, and the way in and out through the surveys menu.
+// busy file, a failed load, and the way in and out through the surveys menu;
+// withdrawing the last interview stored, and keying without the mouse.
 
 #include "test_kit.h"
 
 #include "interviews/interview_form.h"
+#include "interviews/interview_store.h"
 #include "store/context.h"
 #include "store/globals.h"
 #include "surveys/surveys_menu.h"
@@ -18,8 +20,10 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 
 #include <algorithm>
+#include <memory>
 
 namespace
 {
@@ -33,6 +37,16 @@ const QString kChangedElsewhere =
                    "Κλείστε την οθόνη και ανοίξτε την ξανά, για να καταγράψετε τη συνέντευξη στο ερωτηματολόγιο "
                    "όπως είναι τώρα.");
 const QString kNewInterview = QStringLiteral("Έναρξη νέας συνέντευξης;");
+const QString kWithdrawQuestion = QStringLiteral(
+    "Να αποσυρθεί η τελευταία συνέντευξη που καταχωρήθηκε από αυτή την οθόνη;\r\rΟι απαντήσεις της θα αφαιρεθούν "
+    "από τα αποτελέσματα.");
+const QString kWithdrawn = QStringLiteral("Η τελευταία συνέντευξη αποσύρθηκε.");
+const QString kAlreadyWithdrawn =
+    QStringLiteral("Η συνέντευξη δεν υπάρχει πια στη βάση δεδομένων: έχει ήδη αποσυρθεί.\rΔεν άλλαξε τίποτα.");
+const QString kNoLongerFinalised =
+    QStringLiteral("Η έρευνα δεν είναι πια οριστικοποιημένη: το ερωτηματολόγιό της άνοιξε ξανά για αλλαγές σε "
+                   "άλλον υπολογιστή.\rΗ συνέντευξη δεν έχει αποσυρθεί.");
+const QString kWithdrawFailed = QStringLiteral("Παρουσιάστηκε σφάλμα.\rΗ συνέντευξη δεν έχει αποσυρθεί.");
 
 using Questionnaire = QList<QPair<int, QStringList>>; // question number, its answers as entered
 
@@ -66,6 +80,45 @@ QMap<QString, qint64> counted(kit::TempDatabase& db)
                                              "FROM POSSIBLE_ANSWERS WHERE COUNT_SELECTIONS<>0"));
     for (const QVariantList& row : rows)
         result.insert(row.at(0).toString() + QLatin1Char('/') + row.at(1).toString(), row.at(2).toLongLong());
+    return result;
+}
+
+// Where the file's counts and its interview records disagree; empty when
+// they agree.
+QStringList recordFaults()
+{
+    store::Connection connection;
+    store::Query query(connection);
+    store::Operation operation(connection);
+    return store::recordFaults(operation, query);
+}
+
+// Every count and every interview record with its responses, one line each.
+QStringList fileState(kit::TempDatabase& db)
+{
+    QStringList lines;
+    const auto rows = db.rows(QStringLiteral(
+        "SELECT 'count', QUESTION_ORDER, POSSIBLE_ANSWER_DESCRIPTION, COUNT_SELECTIONS FROM POSSIBLE_ANSWERS "
+        "UNION ALL SELECT 'interview', INTERVIEW_ID, HASH_KEY, USERNAME FROM INTERVIEWS "
+        "UNION ALL SELECT 'response', INTERVIEW_ID, QUESTION_ORDER, POSSIBLE_ANSWER_DESCRIPTION FROM RESPONSES "
+        "ORDER BY 1, 2, 3"));
+    for (const QVariantList& row : rows) {
+        QStringList fields;
+        for (const QVariant& field : row)
+            fields.append(field.toString());
+        lines.append(fields.join(QLatin1Char('|')));
+    }
+    return lines;
+}
+
+// "question number/answer" of every response, by interview.
+QMap<qint64, QStringList> responses(kit::TempDatabase& db)
+{
+    QMap<qint64, QStringList> result;
+    const auto rows = db.rows(QStringLiteral("SELECT INTERVIEW_ID, QUESTION_ORDER, POSSIBLE_ANSWER_DESCRIPTION FROM "
+                                             "RESPONSES ORDER BY INTERVIEW_ID, QUESTION_ORDER"));
+    for (const QVariantList& row : rows)
+        result[row.at(0).toLongLong()].append(row.at(1).toString() + QLatin1Char('/') + row.at(2).toString());
     return result;
 }
 
@@ -116,7 +169,8 @@ private slots:
                                                      {"Button2", "Επόμενη"},
                                                      {"Button3", "Προηγούμενη"},
                                                      {"Button4", "Καταχώρηση των απαντήσεων της συνέντευξης"},
-                                                     {"Button5", "Νέα Συνέντευξη"}};
+                                                     {"Button5", "Νέα Συνέντευξη"},
+                                                     {"ButtonWithdraw", "&Απόσυρση της τελευταίας συνέντευξης"}};
         for (const auto& [name, text] : buttons) {
             auto* b = form->findChild<QPushButton*>(name);
             QVERIFY2(b, qPrintable(name));
@@ -130,7 +184,8 @@ private slots:
 
         // No control is reached with Tab.
         for (const char* name :
-             {"ListBox1", "ListBox2", "Memo1", "Button1", "Button2", "Button3", "Button4", "Button5", "GroupBox1"}) {
+             {"ListBox1", "ListBox2", "Memo1", "Button1", "Button2", "Button3", "Button4", "Button5", "GroupBox1",
+              "ButtonWithdraw"}) {
             auto* w = form->findChild<QWidget*>(QString::fromLatin1(name));
             QVERIFY2(w, name);
             QVERIFY2(!(w->focusPolicy() & Qt::TabFocus), name);
@@ -573,6 +628,347 @@ private slots:
         kit::ScreenHost::settle();
         QCOMPARE(messages.texts(), QStringList{kExit});
         QCOMPARE(host.openScreenNames(), QStringList{"TForm6"});
+    }
+
+    // The mistake is noticed after storing: the last interview stored from
+    // the screen is withdrawn, counts and record alike; an interview stored
+    // before it, counts from before records were kept and the interview
+    // being keyed stay.
+    void withdrawTakesBackTheLastInterviewOnly_data()
+    {
+        QTest::addColumn<int>("stored");
+        QTest::newRow("after one interview") << 1;
+        QTest::newRow("after two interviews") << 2;
+    }
+
+    void withdrawTakesBackTheLastInterviewOnly()
+    {
+        QFETCH(int, stored);
+
+        kit::TempDatabase db;
+        QList<ui::MessageBox::Answer> answers(stored, ui::MessageBox::Yes);
+        answers << ui::MessageBox::No << ui::MessageBox::Yes;
+        kit::ScriptedMessages messages(answers);
+        kit::ScreenHost host;
+        QVERIFY(QTest::qWaitForWindowActive(host.window()));
+        const QString key = makeSurvey(db, kThreeQuestions);
+        db.exec(
+            QStringLiteral("UPDATE POSSIBLE_ANSWERS SET COUNT_SELECTIONS=2 WHERE POSSIBLE_ANSWER_DESCRIPTION='Κρήτη'"));
+        db.exec(QStringLiteral("INSERT INTO UNRECORDED_COUNTS VALUES (?, 3, 'Κρήτη', 2)"), {key});
+        auto* form = kit::open<TForm20>();
+        QVERIFY(!form->ButtonWithdraw->isEnabled());
+
+        if (stored == 2) {
+            form->Button2->click();
+            form->Button2->click();
+            form->Button4->click();
+        }
+        clickEntry(form->ListBox2, 1); // Ναι
+        form->Button2->click();
+        clickEntry(form->ListBox2, 2); // Γάμμα
+        form->Button2->click();
+        clickEntry(form->ListBox2, 1); // Κρήτη
+        form->Button4->click();
+        QVERIFY(form->ButtonWithdraw->isEnabled());
+        QCOMPARE(responses(db).size(), stored);
+        // The next paper is being keyed when the mistake is noticed.
+        clickEntry(form->ListBox2, 2); // Όχι
+
+        // No keeps it.
+        const QStringList before = fileState(db);
+        QTest::mouseClick(form->ButtonWithdraw, Qt::LeftButton);
+        QCOMPARE(fileState(db), before);
+        QVERIFY(form->ButtonWithdraw->isEnabled());
+        QTest::mouseClick(form->ButtonWithdraw, Qt::LeftButton);
+
+        QStringList expectedTexts;
+        for (int i = 0; i < stored; ++i)
+            expectedTexts << kStoreQuestion << kStored;
+        expectedTexts << kWithdrawQuestion << kWithdrawQuestion << kWithdrawn;
+        QCOMPARE(messages.texts(), expectedTexts);
+        QMap<QString, qint64> expected{{"3/Κρήτη", 2}};
+        if (stored == 2) {
+            expected.insert(QStringLiteral("1/δεν ξέρω"), 1);
+            expected.insert(QStringLiteral("2/άλφα"), 1);
+            expected.insert(QStringLiteral("3/Αθήνα"), 1);
+        }
+        QCOMPARE(counted(db), expected);
+        const QMap<qint64, QStringList> left = responses(db);
+        QCOMPARE(left.size(), stored - 1);
+        if (stored == 2)
+            QCOMPARE(left.first(), (QStringList{"1/δεν ξέρω", "2/άλφα", "3/Αθήνα"}));
+        QCOMPARE(db.value(QStringLiteral("SELECT COUNT(*) FROM INTERVIEWS")).toInt(), stored - 1);
+        QCOMPARE(recordFaults(), QStringList());
+
+        // Only the last one: the one before stays stored.
+        QVERIFY(!form->ButtonWithdraw->isEnabled());
+        QVERIFY(form->LabelNotice->text().startsWith(kWithdrawn));
+        QVERIFY(form->LabelNotice->fontMetrics().horizontalAdvance(form->LabelNotice->text() + QStringLiteral("00")) <
+                form->LabelNotice->width());
+        QVERIFY(!QApplication::overrideCursor());
+        QCOMPARE(form->CurrentQuestion, 1);
+        QCOMPARE(form->InterviewQuestions.at(1).SelectedAnswer, QStringLiteral("Όχι"));
+        // The button took the keyboard with the click and was then disabled:
+        // Esc still closes the screen.
+        QWidget* focused = QApplication::focusWidget();
+        QVERIFY(focused && (focused == form || form->isAncestorOf(focused)));
+        QTest::keyClick(focused, Qt::Key_Escape);
+        QCOMPARE(messages.texts().last(), kExit);
+
+        // The next interview stored can be withdrawn in its turn.
+        form->Button2->click();
+        form->Button2->click();
+        ui::MessageBox::setNextAnswers({ui::MessageBox::Yes, ui::MessageBox::Yes});
+        form->Button4->click();
+        QVERIFY(form->ButtonWithdraw->isEnabled());
+        form->ButtonWithdraw->click();
+        QCOMPARE(messages.texts().last(), kWithdrawn);
+        QCOMPARE(responses(db).size(), stored - 1);
+        QCOMPARE(recordFaults(), QStringList());
+    }
+
+    // Whatever keeps the withdrawal from being whole refuses it whole, and
+    // the screen says why.
+    void refusedWithdrawalChangesNothing_data()
+    {
+        QTest::addColumn<QString>("meanwhile");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<bool>("canTryAgain");
+        // The same interview withdrawn a second time.
+        QTest::newRow("withdrawn already") << "withdraw" << kAlreadyWithdrawn << false;
+        QTest::newRow("survey re-enabled elsewhere")
+            << "UPDATE SURVEYS SET STATE=1, LOCKSTATE=1" << kNoLongerFinalised << true;
+        QTest::newRow("survey deleted elsewhere") << "DELETE FROM SURVEYS" << ui::vanishedSurveyMessage() << false;
+        QTest::newRow("file busy") << "hold" << ui::busyMessage() << true;
+        // Questions 1 and 2 are taken back before question 3 is refused.
+        QTest::newRow("count of the last answer already at zero")
+            << "UPDATE POSSIBLE_ANSWERS SET COUNT_SELECTIONS=0 WHERE QUESTION_ORDER=3" << kWithdrawFailed << true;
+    }
+
+    void refusedWithdrawalChangesNothing()
+    {
+        QFETCH(QString, meanwhile);
+        QFETCH(QString, message);
+        QFETCH(bool, canTryAgain);
+
+        kit::TempDatabase db;
+        kit::ScriptedMessages messages({ui::MessageBox::Yes, ui::MessageBox::Yes, ui::MessageBox::Yes});
+        kit::ScreenHost host;
+        const QString key = makeSurvey(db, kThreeQuestions);
+        auto* form = kit::open<TForm20>();
+        form->Button2->click();
+        form->Button2->click();
+        form->Button4->click();
+        QCOMPARE(responses(db).size(), 1);
+
+        std::unique_ptr<kit::HeldFile> other;
+        if (meanwhile == QLatin1String("withdraw")) {
+            store::Connection connection;
+            store::Command command(connection);
+            const qint64 id = db.value(QStringLiteral("SELECT INTERVIEW_ID FROM INTERVIEWS")).toLongLong();
+            store::withdrawInterview(connection, command, key, id);
+            QVERIFY(counted(db).isEmpty());
+            QVERIFY(responses(db).isEmpty());
+        } else if (meanwhile == QLatin1String("hold")) {
+            other = std::make_unique<kit::HeldFile>(db.path());
+            QVERIFY(other->held());
+            store::setBusyTimeout(300);
+        } else {
+            db.exec(meanwhile);
+        }
+        const QStringList before = fileState(db);
+        const QStringList faults = recordFaults();
+        form->ButtonWithdraw->click();
+        other.reset();
+
+        QCOMPARE(messages.texts(), (QStringList{kStoreQuestion, kStored, kWithdrawQuestion, message}));
+        QCOMPARE(fileState(db), before);
+        QCOMPARE(recordFaults(), faults);
+        QCOMPARE(form->ButtonWithdraw->isEnabled(), canTryAgain);
+        QVERIFY(!QApplication::overrideCursor());
+
+        if (meanwhile == QLatin1String("hold")) {
+            // The file is free again: the same interview goes.
+            form->ButtonWithdraw->click();
+            QCOMPARE(messages.texts().last(), kWithdrawn);
+            QVERIFY(counted(db).isEmpty());
+            QVERIFY(responses(db).isEmpty());
+            QCOMPARE(recordFaults(), QStringList());
+        }
+    }
+
+    // Heads-down keying of a 20-question paper: a key for the answer and
+    // Enter for each question, the last Enter asking to store, and Enter
+    // again in the confirmation box. Every box counts its keystroke.
+    void keyboardAloneKeysAWholeInterview()
+    {
+        constexpr int kQuestions = 20;
+        const QStringList letters{"Α", "Β", "Γ", "Δ", "Ε", "Ζ", "Η", "Θ", "Ι", "Κ"};
+        const QStringList cities{"Κέρκυρα",  "Λάρισα",   "Αθήνα",       "Άρτα",     "Βόλος",  "Δράμα",
+                                 "Ζάκυνθος", "Ηράκλειο", "Θεσσαλονίκη", "Ιωάννινα", "Καβάλα", "Καλαμάτα"};
+        kit::TempDatabase db;
+        kit::ScreenHost host;
+        QVERIFY(QTest::qWaitForWindowActive(host.window()));
+        Questionnaire questionnaire;
+        QStringList keys;     // what is typed for each question
+        QStringList expected; // "question number/answer"
+        for (int q = 1; q <= kQuestions; ++q) {
+            QStringList answers;
+            if (q == 19) {
+                // More than ten answers: the one past the tenth by its letter.
+                answers = cities;
+                keys.append(QStringLiteral("λ"));
+                expected.append(QStringLiteral("%1/Λάρισα").arg(q * 2));
+            } else {
+                const int count = q == 20 ? 10 : 2 + q % 4;
+                answers = letters.mid(0, count);
+                std::reverse(answers.begin(), answers.end()); // entered out of order
+                const int chosen = q == 20 ? 10 : 1 + q % count;
+                keys.append(QString::number(chosen % 10));
+                expected.append(QStringLiteral("%1/%2").arg(q * 2).arg(letters.at(chosen - 1)));
+            }
+            questionnaire.append({q * 2, answers});
+        }
+        makeSurvey(db, questionnaire);
+        auto* form = kit::open<TForm20>();
+        QVERIFY(form->isLoaded());
+
+        int keystrokes = 0;
+        QStringList boxes;
+        // Answers every box as the interviewer would, with Enter.
+        QTimer boxKeys;
+        boxKeys.setInterval(10);
+        connect(&boxKeys, &QTimer::timeout, [&] {
+            QWidget* box = QApplication::activeModalWidget();
+            if (!box)
+                return;
+            ++keystrokes;
+            boxes.append(box->windowTitle());
+            QTest::keyClick(box->focusWidget() ? box->focusWidget() : box, Qt::Key_Return);
+        });
+        boxKeys.start();
+        for (const QString& key : std::as_const(keys)) {
+            QWidget* focused = QApplication::focusWidget();
+            QVERIFY(focused && (focused == form || form->isAncestorOf(focused)));
+            if (key.at(0).isDigit())
+                QTest::keyClick(focused, Qt::Key(Qt::Key_0 + key.at(0).digitValue()));
+            else
+                kit::typeText(focused, key);
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+            keystrokes += 2;
+        }
+        boxKeys.stop();
+
+        QCOMPARE(boxes, QStringList{"Επιβεβαίωση"});
+        QVERIFY2(keystrokes <= 41, qPrintable(QString::number(keystrokes)));
+        QCOMPARE(responses(db).value(1), expected);
+        QCOMPARE(counted(db).size(), kQuestions);
+        QCOMPARE(recordFaults(), QStringList());
+        // Told on the screen, and ready for the next paper.
+        QVERIFY(form->LabelNotice->text().startsWith(kStored));
+        QCOMPARE(form->CurrentQuestion, 1);
+        QCOMPARE(form->AnsweredCount, 1);
+        QVERIFY(form->ButtonWithdraw->isEnabled());
+    }
+
+    void keysOfHeadsDownKeying()
+    {
+        kit::TempDatabase db;
+        kit::ScriptedMessages messages({ui::MessageBox::No, ui::MessageBox::Yes});
+        kit::ScreenHost host;
+        QVERIFY(QTest::qWaitForWindowActive(host.window()));
+        makeSurvey(db, kThreeQuestions);
+        auto* form = kit::open<TForm20>();
+        QCOMPARE(QApplication::focusWidget(), form);
+        auto key = [](int k, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key(k), modifiers);
+        };
+
+        key(Qt::Key_2);
+        QCOMPARE(form->ListBox2->currentItem()->text(), QStringLiteral("Ναι"));
+        // No fourth answer; a modified digit is not an answer.
+        key(Qt::Key_4);
+        key(Qt::Key_3, Qt::ControlModifier);
+        key(Qt::Key_3, Qt::AltModifier);
+        QCOMPARE(form->InterviewQuestions.at(1).SelectedAnswer, QStringLiteral("Ναι"));
+        QCOMPARE(form->ListBox2->currentRow(), 1);
+
+        // The mouse jumps to question 3, leaving question 2 unseen; the
+        // question list keeps the keyboard, and digits still choose answers.
+        clickEntry(form->ListBox1, 2);
+        QCOMPARE(QApplication::focusWidget(), form->ListBox1);
+        key(Qt::Key_2);
+        QCOMPARE(form->InterviewQuestions.at(3).SelectedAnswer, QStringLiteral("Κρήτη"));
+        QCOMPARE(form->CurrentQuestion, 3);
+        // Enter on the last question brings up the unseen one first.
+        key(Qt::Key_Return);
+        QCOMPARE(form->CurrentQuestion, 2);
+        QVERIFY(messages.texts().isEmpty());
+        key(Qt::Key_3, Qt::KeypadModifier);
+        QCOMPARE(form->InterviewQuestions.at(2).SelectedAnswer, QStringLiteral("Γάμμα"));
+        key(Qt::Key_Left);
+        QCOMPARE(form->CurrentQuestion, 1);
+        QCOMPARE(form->ListBox2->currentItem()->text(), QStringLiteral("Ναι"));
+        key(Qt::Key_Left);
+        QCOMPARE(form->CurrentQuestion, 1);
+        key(Qt::Key_Right);
+        key(Qt::Key_Enter, Qt::KeypadModifier);
+        QCOMPARE(form->CurrentQuestion, 3);
+        QCOMPARE(form->ListBox2->currentItem()->text(), QStringLiteral("Κρήτη"));
+
+        // As the store button: No keeps the choices, Yes stores them.
+        key(Qt::Key_Return);
+        QCOMPARE(messages.texts(), QStringList{kStoreQuestion});
+        QVERIFY(counted(db).isEmpty());
+        QCOMPARE(form->CurrentQuestion, 3);
+        key(Qt::Key_Return);
+        QCOMPARE(messages.texts(), (QStringList{kStoreQuestion, kStoreQuestion}));
+        QCOMPARE(counted(db), (QMap<QString, qint64>{{"1/Ναι", 1}, {"2/Γάμμα", 1}, {"3/Κρήτη", 1}}));
+        QCOMPARE(form->CurrentQuestion, 1);
+
+        // Esc still leaves.
+        key(Qt::Key_Escape);
+        QCOMPARE(messages.texts().last(), kExit);
+    }
+
+    // More than ten answers: typing an answer's first letters chooses it,
+    // whatever its case and accents.
+    void lettersFindAnAnswer_data()
+    {
+        QTest::addColumn<QStringList>("typed");
+        QTest::addColumn<QString>("chosen");
+        QTest::newRow("first letter") << QStringList{"κ"} << "Καβάλα";
+        QTest::newRow("same letter again") << QStringList{"κ", "κ"} << "Καλαμάτα";
+        QTest::newRow("a further letter, accent left out") << QStringList{"κ", "ε"} << "Κέρκυρα";
+        QTest::newRow("capitals") << QStringList{"Κ", "Α", "Λ"} << "Καλαμάτα";
+        QTest::newRow("accented first letter") << QStringList{"α", "ρ"} << "Άρτα";
+        QTest::newRow("several letters") << QStringList{"θ", "ε", "σ", "σ"} << "Θεσσαλονίκη";
+        QTest::newRow("no answer starts so") << QStringList{"ω"} << "Αθήνα";
+        QTest::newRow("a digit after letters") << QStringList{"λ", "0"} << "Καλαμάτα";
+    }
+
+    void lettersFindAnAnswer()
+    {
+        QFETCH(QStringList, typed);
+        QFETCH(QString, chosen);
+
+        kit::TempDatabase db;
+        kit::ScriptedMessages messages;
+        kit::ScreenHost host;
+        QVERIFY(QTest::qWaitForWindowActive(host.window()));
+        makeSurvey(db, {{1,
+                         {"Λάρισα", "Κέρκυρα", "Καλαμάτα", "Καβάλα", "Ιωάννινα", "Θεσσαλονίκη", "Ηράκλειο", "Ζάκυνθος",
+                          "Δράμα", "Βόλος", "Άρτα", "Αθήνα"}},
+                        {2, {"α", "β"}}});
+        auto* form = kit::open<TForm20>();
+        QCOMPARE(form->ListBox2->count(), 12);
+
+        for (const QString& text : std::as_const(typed))
+            kit::typeText(QApplication::focusWidget(), text);
+        QCOMPARE(form->ListBox2->currentItem()->text(), chosen);
+        QCOMPARE(form->InterviewQuestions.at(1).SelectedAnswer, chosen);
+        QCOMPARE(form->CurrentQuestion, 1);
+        QVERIFY(messages.texts().isEmpty());
     }
 
 private:

@@ -12,6 +12,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QGroupBox>
+#include <QKeyEvent>
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -43,6 +44,20 @@ QListWidget* list(QWidget* parent, const char* name, const QRect& place)
     l->setUniformItemSizes(true);
     clickFocusOnly(l);
     return l;
+}
+
+// What typed letters are compared in: case and accents folded, so that an
+// interviewer typing "οχ" finds "Όχι" without the accent key.
+QString searchForm(const QString& text)
+{
+    const QString decomposed = text.normalized(QString::NormalizationForm_D);
+    QString folded;
+    folded.reserve(decomposed.size());
+    for (const QChar c : decomposed) {
+        if (c.category() != QChar::Mark_NonSpacing)
+            folded.append(c);
+    }
+    return folded.toCaseFolded();
 }
 
 // Shows the wait cursor while an interview is stored, which may wait up to
@@ -99,12 +114,19 @@ TForm20::TForm20(QWidget* parent) : ui::Screen(parent)
 
     Button1 = button(this, "Button1", tr("Έ&ξοδος"), QRect(779, 284, 90, 28));
     ui::setCancelButton(this, Button1);
+    // The bottom row left of Έ&ξοδος was free.
+    ButtonWithdraw = button(this, "ButtonWithdraw", tr("&Απόσυρση της τελευταίας συνέντευξης"), QRect(8, 284, 250, 28));
+    ButtonWithdraw->setEnabled(false);
+    LabelNotice = ui::newLabel(this, QStringLiteral("LabelNotice"), QString(), QRect(268, 284, 503, 28));
+    LabelNotice->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    ui::setTextColour(LabelNotice, look::kBlueText);
 
     connect(Button1, &QPushButton::clicked, this, &TForm20::Button1Click);
     connect(Button2, &QPushButton::clicked, this, &TForm20::Button2Click);
     connect(Button3, &QPushButton::clicked, this, &TForm20::Button3Click);
     connect(Button4, &QPushButton::clicked, this, &TForm20::Button4Click);
     connect(Button5, &QPushButton::clicked, this, &TForm20::Button5Click);
+    connect(ButtonWithdraw, &QPushButton::clicked, this, &TForm20::ButtonWithdrawClick);
     // A change of entry by mouse or by arrow key is the list's click; the
     // program's own changes are not.
     connect(ListBox1, &QListWidget::currentRowChanged, this, [this] {
@@ -123,6 +145,11 @@ TForm20::TForm20(QWidget* parent) : ui::Screen(parent)
                 selectRow(l, l->currentRow());
         });
     }
+
+    // The keys of heads-down keying come first, wherever the keyboard is
+    // on the screen; the rest reach the widget as before.
+    for (QWidget* child : findChildren<QWidget*>())
+        child->installEventFilter(this);
 
     FormCreate();
 }
@@ -247,7 +274,9 @@ void TForm20::ListBox2Click()
     StoreSelection();
 }
 
-void TForm20::Button4Click()
+void TForm20::Button4Click() { storeCurrentInterview(false); }
+
+void TForm20::storeCurrentInterview(bool keyed)
 {
     if (!Loaded || AnsweredCount != QuestionCount)
         return;
@@ -262,7 +291,8 @@ void TForm20::Button4Click()
 
     try {
         WaitCursor wait;
-        store::storeInterview(ADOConnection1, ADOCommand1, CurrentKey, QuestionnaireStamp, selections, CurrentUsername);
+        m_lastInterview = store::storeInterview(ADOConnection1, ADOCommand1, CurrentKey, QuestionnaireStamp, selections,
+                                                CurrentUsername);
     } catch (const store::DbError& error) {
         if (error.kind() == store::DbError::Gone || error.kind() == store::DbError::Stale) {
             refuseStaleQuestionnaire(error);
@@ -274,8 +304,192 @@ void TForm20::Button4Click()
         ui::reportFailure(this, QStringLiteral("store an interview"), error, tr("Παρουσιάστηκε σφάλμα."));
         return;
     }
-    ui::MessageBox::information(this, tr("Η καταχώρηση έχει πραγματοποιηθεί."));
+    ++m_storedHere;
+    ButtonWithdraw->setEnabled(true);
+    const QString stored = tr("Η καταχώρηση έχει πραγματοποιηθεί.");
+    showNotice(stored);
+    if (!keyed)
+        ui::MessageBox::information(this, stored);
     ResetInterview();
+}
+
+void TForm20::ButtonWithdrawClick()
+{
+    if (!m_lastInterview)
+        return;
+    if (!ui::MessageBox::confirm(this, tr("Να αποσυρθεί η τελευταία συνέντευξη που καταχωρήθηκε από αυτή την "
+                                          "οθόνη;\r\rΟι απαντήσεις της θα αφαιρεθούν από τα αποτελέσματα.")))
+        return;
+    const QString operation = QStringLiteral("withdraw an interview");
+    try {
+        WaitCursor wait;
+        store::withdrawInterview(ADOConnection1, ADOCommand1, CurrentKey, *m_lastInterview);
+    } catch (const store::InterviewGone& error) {
+        // Its id may already belong to another computer's interview: it
+        // is never tried again.
+        forgetLastInterview();
+        ui::reportFailure(this, operation, error,
+                          tr("Η συνέντευξη δεν υπάρχει πια στη βάση δεδομένων: έχει ήδη αποσυρθεί.\r"
+                             "Δεν άλλαξε τίποτα."));
+        return;
+    } catch (const store::DbError& error) {
+        if (error.kind() == store::DbError::Gone) {
+            // Nothing more can be stored or withdrawn in a survey that is gone.
+            forgetLastInterview();
+            enableInterview(false);
+            Loaded = false;
+            ui::reportFailure(this, operation, error, ui::vanishedSurveyMessage());
+            return;
+        }
+        // Nothing changed: the interview can be withdrawn once the file is
+        // free, or the survey finalised again.
+        const QString message =
+            error.kind() == store::DbError::Stale
+                ? tr("Η έρευνα δεν είναι πια οριστικοποιημένη: το ερωτηματολόγιό της άνοιξε ξανά για αλλαγές σε "
+                     "άλλον υπολογιστή.\rΗ συνέντευξη δεν έχει αποσυρθεί.")
+                : tr("Παρουσιάστηκε σφάλμα.\rΗ συνέντευξη δεν έχει αποσυρθεί.");
+        ui::reportFailure(this, operation, error, message);
+        return;
+    }
+    forgetLastInterview();
+    --m_storedHere;
+    const QString withdrawn = tr("Η τελευταία συνέντευξη αποσύρθηκε.");
+    showNotice(withdrawn);
+    ui::MessageBox::information(this, withdrawn);
+}
+
+void TForm20::forgetLastInterview()
+{
+    m_lastInterview.reset();
+    ButtonWithdraw->setEnabled(false);
+}
+
+void TForm20::showNotice(const QString& text)
+{
+    LabelNotice->setText(text + QLatin1Char(' ') + tr("Συνεντεύξεις από το άνοιγμα της οθόνης: %1.").arg(m_storedHere));
+}
+
+bool TForm20::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::KeyPress && keyedByInterviewer(static_cast<QKeyEvent*>(event)))
+        return true;
+    return ui::Screen::eventFilter(watched, event);
+}
+
+void TForm20::keyPressEvent(QKeyEvent* event)
+{
+    if (!keyedByInterviewer(event))
+        ui::Screen::keyPressEvent(event);
+}
+
+bool TForm20::keyedByInterviewer(QKeyEvent* event)
+{
+    // Access keys and the like stay what they are.
+    if (!Loaded || event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))
+        return false;
+    const int key = event->key();
+    const QString text = event->text();
+    switch (key) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        // A held Enter would run through the questions into the store
+        // confirmation; only a press counts.
+        if (!event->isAutoRepeat())
+            nextOrStore();
+        return true;
+    case Qt::Key_Right:
+        Button2Click();
+        return true;
+    case Qt::Key_Left:
+        Button3Click();
+        return true;
+    default:
+        break;
+    }
+    int digit = -1;
+    if (key >= Qt::Key_0 && key <= Qt::Key_9)
+        digit = key - Qt::Key_0;
+    else if (text.size() == 1 && text.at(0) >= QLatin1Char('0') && text.at(0) <= QLatin1Char('9'))
+        digit = text.at(0).digitValue();
+    if (digit >= 0) {
+        // 1 to 9, and 0 for the tenth.
+        chooseAnswer(digit == 0 ? 9 : digit - 1);
+        return true;
+    }
+    // Letters start a search; anything printable (a space between words)
+    // goes on with one under way.
+    const bool searching = m_typedTimer.isValid() && m_typedTimer.elapsed() <= QApplication::keyboardInputInterval();
+    if (!text.isEmpty() && (text.at(0).isLetter() || (searching && !m_typed.isEmpty() && text.at(0).isPrint()))) {
+        searchAnswer(text);
+        return true;
+    }
+    return false;
+}
+
+void TForm20::nextOrStore()
+{
+    if (!Loaded)
+        return;
+    if (CurrentQuestion < QuestionCount) {
+        Button2Click();
+        return;
+    }
+    if (AnsweredCount == QuestionCount) {
+        storeCurrentInterview(true);
+        return;
+    }
+    // A question skipped with the question list is not stored unseen: it
+    // comes up first.
+    StoreSelection();
+    for (int i = 1; i <= QuestionCount; ++i) {
+        if (InterviewQuestions.at(i).Answered == 0) {
+            selectRow(ListBox1, i - 1);
+            CurrentQuestion = i;
+            ShowQuestion();
+            return;
+        }
+    }
+}
+
+void TForm20::chooseAnswer(int row)
+{
+    if (!Loaded || row < 0 || row >= ListBox2->count()) {
+        QApplication::beep();
+        return;
+    }
+    selectRow(ListBox2, row);
+    ListBox2Click();
+}
+
+void TForm20::searchAnswer(const QString& typed)
+{
+    if (!m_typedTimer.isValid() || m_typedTimer.elapsed() > QApplication::keyboardInputInterval())
+        m_typed.clear();
+    m_typedTimer.start();
+    m_typed += typed;
+
+    const int count = ListBox2->count();
+    const int current = qMax(ListBox2->currentRow(), 0);
+    auto find = [&](const QString& prefix, int from) {
+        const QString wanted = searchForm(prefix);
+        for (int i = 0; i < count; ++i) {
+            const int row = (from + i) % count;
+            if (searchForm(ListBox2->item(row)->text()).startsWith(wanted))
+                return row;
+        }
+        return -1;
+    };
+    // A further letter may still fit the answer chosen; a first one moves on
+    // to the next answer that starts with it.
+    int row = find(m_typed, m_typed.size() > typed.size() ? current : current + 1);
+    // The same letter again and again steps through the answers it starts.
+    if (row < 0 && m_typed.count(typed) * typed.size() == m_typed.size())
+        row = find(typed, current + 1);
+    if (row < 0) {
+        QApplication::beep();
+        return;
+    }
+    chooseAnswer(row);
 }
 
 void TForm20::Button5Click()
@@ -320,6 +534,7 @@ void TForm20::ShowQuestion()
         return;
     QUESTIONSTYPE& question = InterviewQuestions[CurrentQuestion];
     Memo1->setPlainText(question.QuestionDescription);
+    m_typed.clear();
     {
         m_selecting = true;
         ListBox2->clear();
@@ -342,6 +557,8 @@ void TForm20::refuseStaleQuestionnaire(const store::DbError& error)
     // told once, and the choices stay on screen to be keyed again.
     enableInterview(false);
     Loaded = false;
+    if (error.kind() == store::DbError::Gone)
+        forgetLastInterview();
     const QString message =
         error.kind() == store::DbError::Gone
             ? ui::vanishedSurveyMessage()

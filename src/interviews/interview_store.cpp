@@ -108,6 +108,52 @@ qint64 storeInterview(Connection& connection, Command& command, const QString& k
     return interview;
 }
 
+void withdrawInterview(Connection& connection, Command& command, const QString& key, qint64 interviewId)
+{
+    Operation operation(connection);
+    // The write lock first: no other computer's interview or withdrawal can
+    // come between reading the responses and taking them back.
+    operation.beginImmediate();
+    const qint64 state = operation.wholeNumber(command, QString::fromUtf8(sql::SelectSurveyStateOrZero), {key});
+    if (state == 0)
+        throw DbError(QStringLiteral("The survey no longer exists; the interview was not withdrawn."), DbError::Gone);
+    // Counts of a questionnaire open for editing are not touched, as no
+    // interview is stored into one.
+    if (state != 2)
+        throw DbError(QStringLiteral("The survey is no longer finalised; the interview was not withdrawn."),
+                      DbError::Stale);
+    const QString id = QString::number(interviewId);
+    if (operation.wholeNumber(command, QString::fromUtf8(sql::CountInterviewOfSurvey), {id, key}) == 0)
+        throw InterviewGone(QStringLiteral("Interview %1 is no longer in the file; nothing was withdrawn.").arg(id));
+
+    struct Response {
+        QString key, questionOrder, answer;
+    };
+    QVector<Response> responses;
+    Query query(connection);
+    operation.open(query, QString::fromUtf8(sql::SelectInterviewResponses), {id});
+    for (; !query.eof(); query.next())
+        responses.append({query.fieldText(0), QString::number(query.fieldInt(1)), query.fieldText(2)});
+    query.close();
+
+    const QString statement = QString::fromUtf8(sql::UncountSelection);
+    for (const Response& response : responses) {
+        const int changed =
+            operation.execute(command, statement, {response.key, response.answer, response.questionOrder});
+        // A count already at zero does not hold this interview: the file's
+        // counts and records disagree, and taking back the rest would make
+        // it worse.
+        if (changed != 1)
+            throw DbError(QStringLiteral("Interview %1, question %2: the chosen answer matched %3 counted rows; the "
+                                         "interview was not withdrawn.")
+                              .arg(id, response.questionOrder)
+                              .arg(changed));
+    }
+    if (operation.execute(command, QString::fromUtf8(sql::DeleteInterview), {id, key}) != 1)
+        throw DbError(QStringLiteral("Interview %1 could not be deleted; it was not withdrawn.").arg(id));
+    operation.commit();
+}
+
 QStringList recordFaults(Operation& operation, Query& query)
 {
     QStringList faults;

@@ -64,6 +64,27 @@ QByteArray readQuestionnaireStamp(Operation& operation, const QString& key);
 qint64 storeInterview(Connection& connection, Command& command, const QString& key, const QByteArray& stamp,
                       const QVector<InterviewSelection>& selections, const QString& taker);
 
+// The interview to withdraw is no longer in the file: withdrawn already
+// (interview ids may then be given to later interviews, so an id means
+// something only until its interview is withdrawn). Nothing was changed.
+class InterviewGone : public DbError
+{
+public:
+    using DbError::DbError;
+};
+
+// Withdraws one stored interview of the survey `key`: takes one back from
+// the count of every answer it chose and deletes its record, all in one
+// write transaction that holds the write lock from the start; either all of
+// it happens or nothing does. Refused with DbError::Gone when the survey no
+// longer exists, DbError::Stale when it is no longer finalised, and
+// InterviewGone when the interview is not in the file. A count that would go
+// below zero, or a response whose answer is missing, refuses the whole
+// withdrawal (DbError, kind Other). Throws DbError; isBusy() means the file
+// stayed busy for the whole wait and nothing was changed. Opens and closes
+// the connection itself.
+void withdrawInterview(Connection& connection, Command& command, const QString& key, qint64 interviewId);
+
 // Where the counts of the file and its interview records disagree: for
 // every answer of every survey, COUNT_SELECTIONS must be the number of
 // responses holding it plus its count from before records were kept, and

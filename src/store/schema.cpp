@@ -57,9 +57,10 @@ constexpr Table kTables[] = {
     // One row per stored interview and one per question of it, written in
     // the transaction that counts it. A response names its answer by the
     // answer's own key, so that it follows a renamed answer and goes with a
-    // deleted one, as the counts do.
+    // deleted one, as the counts do. An interview's id is never given again,
+    // not even after a withdrawal, so that it names one interview for good.
     {"INTERVIEWS", R"sql(CREATE TABLE INTERVIEWS (
-    INTERVIEW_ID INTEGER PRIMARY KEY,
+    INTERVIEW_ID INTEGER PRIMARY KEY AUTOINCREMENT,
     HASH_KEY TEXT NOT NULL REFERENCES SURVEYS (HASH_KEY) ON DELETE CASCADE,
     STORED_AT TEXT NOT NULL,
     COMPUTER TEXT NOT NULL,

@@ -119,6 +119,19 @@ inline constexpr char InterviewsWithWrongResponses[] =
 inline constexpr char UnrecordedInterviews[] =
     "SELECT COALESCE(SUM(COUNT_SELECTIONS),0) FROM UNRECORDED_COUNTS WHERE HASH_KEY=? AND QUESTION_ORDER=(SELECT "
     "MIN(QUESTION_ORDER) FROM QUESTIONS WHERE HASH_KEY=?)";
+// Withdrawing one stored interview: it must still be in the file, under
+// its survey; each of its responses takes one back from its answer's count,
+// never below zero (a count already at zero no longer holds the interview,
+// and changes no row); then the record goes, its responses by cascade.
+inline constexpr char CountInterviewOfSurvey[] =
+    "SELECT COUNT(*) AS SYNOLO FROM INTERVIEWS WHERE INTERVIEW_ID=? AND HASH_KEY=?";
+inline constexpr char SelectInterviewResponses[] =
+    "SELECT HASH_KEY, QUESTION_ORDER, POSSIBLE_ANSWER_DESCRIPTION FROM RESPONSES WHERE INTERVIEW_ID=? ORDER BY "
+    "QUESTION_ORDER";
+inline constexpr char UncountSelection[] =
+    "UPDATE [POSSIBLE_ANSWERS] SET COUNT_SELECTIONS=COUNT_SELECTIONS-1 WHERE HASH_KEY=? AND "
+    "POSSIBLE_ANSWER_DESCRIPTION=? AND QUESTION_ORDER=? AND COUNT_SELECTIONS>0";
+inline constexpr char DeleteInterview[] = "DELETE FROM INTERVIEWS WHERE INTERVIEW_ID=? AND HASH_KEY=?";
 // 0 when the survey is gone, else its STATE: every write that a screen left
 // open could make after another computer changed the survey asks it first,
 // under the write lock.

@@ -11,9 +11,8 @@
 // flushed at once. A failure is printed to standard error and ends the
 // program with status 1.
 
-#include "../kit/interview_choices.h"
+#include "questionnaire_reading.h"
 
-#include "interviews/interview_store.h"
 #include "store/globals.h"
 
 #include <QCoreApplication>
@@ -34,21 +33,10 @@ int main(int argc, char** argv)
     const qint64 interviews = arguments.at(3).toLongLong();
     const quint64 seed = arguments.at(4).toULongLong();
 
-    store::Connection connection;
-    store::Command command(connection);
-    store::Query query(connection);
     QVector<QUESTIONSTYPE> questions;
     QByteArray stamp;
     try {
-        store::Operation operation(connection);
-        operation.beginRead();
-        const int count = store::countInterviewQuestions(operation, command, key);
-        questions.resize(count + 1);
-        store::readInterviewQuestions(operation, query, key, questions);
-        for (int i = 1; i <= count; ++i)
-            store::readInterviewAnswers(operation, query, key, questions[i]);
-        stamp = store::readQuestionnaireStamp(operation, key);
-        operation.commit();
+        tools::readQuestionnaire(key, questions, stamp);
     } catch (const store::DbError& error) {
         std::fprintf(stderr, "interview_recorder: loading: %s\n", qPrintable(error.text()));
         return 1;
@@ -56,15 +44,12 @@ int main(int argc, char** argv)
     std::printf("ready %d\n", int(questions.size() - 1));
     std::fflush(stdout);
 
-    QVector<store::InterviewSelection> selections(questions.size() - 1);
+    store::Connection connection;
+    store::Command command(connection);
     for (qint64 done = 0; interviews == 0 || done < interviews; ++done) {
-        for (int q = 1; q < questions.size(); ++q) {
-            const QUESTIONSTYPE& question = questions.at(q);
-            const int chosen = kit::chosenAnswer(seed, quint64(done), quint64(q), question.AnswerCount);
-            selections[q - 1] = {question.QuestionOrder, question.Answers.value(chosen)};
-        }
         try {
-            store::storeInterview(connection, command, key, stamp, selections, QStringLiteral("recorder"));
+            store::storeInterview(connection, command, key, stamp, tools::chosenSelections(questions, seed, done),
+                                  QStringLiteral("recorder"));
         } catch (const store::DbError& error) {
             std::fprintf(stderr, "interview_recorder: interview %lld: %s\n", done + 1, qPrintable(error.text()));
             return 1;
