@@ -157,6 +157,27 @@ private slots:
         QCOMPARE(faults().size(), found);
     }
 
+    // An id names one interview for good: a withdrawn interview's id is not
+    // given to the next one, which another screen may still hold.
+    void interviewIdsAreNeverGivenAgain()
+    {
+        kit::TempDatabase db;
+        makeFirstVersionFile(db);
+        store::Connection connection;
+        store::Command command(connection);
+        const QByteArray stamp = stampOf(QStringLiteral("old"));
+        const QVector<store::InterviewSelection> choice{{"1", "Ναι"}, {"2", "α"}};
+        const qint64 first = store::storeInterview(connection, command, QStringLiteral("old"), stamp, choice,
+                                                   QStringLiteral("username1"));
+        store::withdrawInterview(connection, command, QStringLiteral("old"), first);
+        const qint64 second = store::storeInterview(connection, command, QStringLiteral("old"), stamp, choice,
+                                                    QStringLiteral("username1"));
+        QVERIFY(second > first);
+        QVERIFY_THROWS_EXCEPTION(store::InterviewGone,
+                                 store::withdrawInterview(connection, command, QStringLiteral("old"), first));
+        QVERIFY(faults().isEmpty());
+    }
+
     // Deleting a survey takes its records with it, as it takes its
     // questionnaire and counts.
     void deletingASurveyRemovesItsRecords()
