@@ -140,6 +140,29 @@ inline constexpr char UpdateAdminPassword[] = "UPDATE [PASSWORD] SET [PASSWORD]=
 // still holds what was read: a password changed meanwhile elsewhere stays.
 inline constexpr char ConvertAdminPassword[] = "UPDATE [PASSWORD] SET [PASSWORD]=? WHERE [PASSWORD]=?";
 
+// CROSS-TABULATION
+// Interviews by their answer to one question (rows) and to another
+// (columns), one row per pair of answers given. The row question's
+// responses are one range of RESPONSES_BY_ANSWER, which holds every column
+// they need (the table has no rowid, so the index carries the primary key);
+// each interview's column answer is then one lookup of the primary key.
+// Parameters: column question, key, row question.
+inline constexpr char CrossTabCounts[] =
+    "SELECT R.POSSIBLE_ANSWER_DESCRIPTION, C.POSSIBLE_ANSWER_DESCRIPTION, COUNT(*) FROM RESPONSES R "
+    "JOIN RESPONSES C ON C.INTERVIEW_ID=R.INTERVIEW_ID AND C.QUESTION_ORDER=? "
+    "WHERE R.HASH_KEY=? AND R.QUESTION_ORDER=? "
+    "GROUP BY R.POSSIBLE_ANSWER_DESCRIPTION, C.POSSIBLE_ANSWER_DESCRIPTION";
+// The same within the interviews that gave one answer to a third question:
+// those are one range of RESPONSES_BY_ANSWER, and both answers of each are
+// lookups of the primary key. Parameters: row question, column question,
+// key, filter question, filter answer.
+inline constexpr char CrossTabCountsFiltered[] =
+    "SELECT R.POSSIBLE_ANSWER_DESCRIPTION, C.POSSIBLE_ANSWER_DESCRIPTION, COUNT(*) FROM RESPONSES F "
+    "JOIN RESPONSES R ON R.INTERVIEW_ID=F.INTERVIEW_ID AND R.QUESTION_ORDER=? "
+    "JOIN RESPONSES C ON C.INTERVIEW_ID=F.INTERVIEW_ID AND C.QUESTION_ORDER=? "
+    "WHERE F.HASH_KEY=? AND F.QUESTION_ORDER=? AND F.POSSIBLE_ANSWER_DESCRIPTION=? "
+    "GROUP BY R.POSSIBLE_ANSWER_DESCRIPTION, C.POSSIBLE_ANSWER_DESCRIPTION";
+
 // The results screen and the report build these two by joining texts. The
 // key is quoted as an SQL literal (quotes doubled) and the number must be a
 // whole number, so nothing read from a file can change the statement's shape.
