@@ -252,7 +252,7 @@ private slots:
         QVERIFY2(!text.contains(QStringLiteral("inf"), Qt::CaseInsensitive), qPrintable(text));
     }
 
-    void theCountsAreOneRangeOfTheAnswerIndex()
+    void theCountsAreOneIndexRangeAndKeyLookups()
     {
         kit::TempDatabase db;
         Survey survey(db);
@@ -263,8 +263,9 @@ private slots:
                 steps.append(row.value(3).toString());
             return steps.join(QLatin1Char('\n'));
         };
-        const QString plain = plan(sql::CrossTabCounts, {"1", survey.key, "2"});
-        QVERIFY2(plain.contains(QStringLiteral("USING COVERING INDEX RESPONSES_BY_ANSWER")), qPrintable(plain));
+        const QString plain = plan(sql::CrossTabCounts, {"2", "1", survey.key});
+        QVERIFY2(plain.contains(QStringLiteral("USING COVERING INDEX INTERVIEWS_OF_SURVEY")), qPrintable(plain));
+        QVERIFY2(plain.count(QStringLiteral("USING PRIMARY KEY")) == 2, qPrintable(plain));
         QVERIFY2(!plain.contains(QStringLiteral("SCAN")), qPrintable(plain));
         const QString filtered = plan(sql::CrossTabCountsFiltered, {"2", "1", survey.key, "3", kYoung});
         QVERIFY2(filtered.contains(QStringLiteral("USING COVERING INDEX RESPONSES_BY_ANSWER")), qPrintable(filtered));

@@ -115,7 +115,7 @@ CrossTab readCrossTab(store::Operation& operation, store::Query& query, const QS
         operation.open(query, QString::fromLatin1(sql::CrossTabCountsFiltered),
                        {rowQuestion, columnQuestion, key, filter.questionOrder, filter.answer});
     else
-        operation.open(query, QString::fromLatin1(sql::CrossTabCounts), {columnQuestion, key, rowQuestion});
+        operation.open(query, QString::fromLatin1(sql::CrossTabCounts), {rowQuestion, columnQuestion, key});
     for (; !query.eof(); query.next())
         cells.append({query.fieldText(0), query.fieldText(1), query.fieldInt(2)});
     query.close();

@@ -142,19 +142,22 @@ inline constexpr char ConvertAdminPassword[] = "UPDATE [PASSWORD] SET [PASSWORD]
 
 // CROSS-TABULATION
 // Interviews by their answer to one question (rows) and to another
-// (columns), one row per pair of answers given. The row question's
-// responses are one range of RESPONSES_BY_ANSWER, which holds every column
-// they need (the table has no rowid, so the index carries the primary key);
-// each interview's column answer is then one lookup of the primary key.
-// Parameters: column question, key, row question.
+// (columns), one row per pair of answers given. The survey's interviews are
+// one range of INTERVIEWS_OF_SURVEY, in the order of their ids, so the two
+// lookups of each in the primary key of RESPONSES (interview, question)
+// walk its pages once from start to end; driving by RESPONSES_BY_ANSWER
+// instead walks them once per answer of the row question, which costs
+// more on a cold cache. Parameters: row question, column question, key.
 inline constexpr char CrossTabCounts[] =
-    "SELECT R.POSSIBLE_ANSWER_DESCRIPTION, C.POSSIBLE_ANSWER_DESCRIPTION, COUNT(*) FROM RESPONSES R "
-    "JOIN RESPONSES C ON C.INTERVIEW_ID=R.INTERVIEW_ID AND C.QUESTION_ORDER=? "
-    "WHERE R.HASH_KEY=? AND R.QUESTION_ORDER=? "
+    "SELECT R.POSSIBLE_ANSWER_DESCRIPTION, C.POSSIBLE_ANSWER_DESCRIPTION, COUNT(*) FROM INTERVIEWS I "
+    "JOIN RESPONSES R ON R.INTERVIEW_ID=I.INTERVIEW_ID AND R.QUESTION_ORDER=? "
+    "JOIN RESPONSES C ON C.INTERVIEW_ID=I.INTERVIEW_ID AND C.QUESTION_ORDER=? "
+    "WHERE I.HASH_KEY=? "
     "GROUP BY R.POSSIBLE_ANSWER_DESCRIPTION, C.POSSIBLE_ANSWER_DESCRIPTION";
 // The same within the interviews that gave one answer to a third question:
-// those are one range of RESPONSES_BY_ANSWER, and both answers of each are
-// lookups of the primary key. Parameters: row question, column question,
+// those are one range of RESPONSES_BY_ANSWER (which, the table having no
+// rowid, carries the interview ids, in order), and both answers of each
+// are lookups of the primary key. Parameters: row question, column question,
 // key, filter question, filter answer.
 inline constexpr char CrossTabCountsFiltered[] =
     "SELECT R.POSSIBLE_ANSWER_DESCRIPTION, C.POSSIBLE_ANSWER_DESCRIPTION, COUNT(*) FROM RESPONSES F "
