@@ -15,6 +15,7 @@
 #include <QClipboard>
 #include <QComboBox>
 #include <QDir>
+#include <QFontMetrics>
 #include <QGuiApplication>
 #include <QHeaderView>
 #include <QPaintEngine>
@@ -34,15 +35,39 @@ QString& pdfOutput()
 
 const QColor kAnswerColumn(255, 255, 198);
 const QColor kTotals(206, 255, 255);
+constexpr int kHeaderLines = 3;
 
-// A question as the boxes offer it: its number and the first line of its
-// text, cut short; the whole text is the entry's tooltip.
+// A question as the boxes offer it: its number and its text on one line
+// (the box cuts it to its width; the whole text is the entry's tooltip).
 QString questionCaption(const analysis::Question& question)
 {
-    QString text = question.text.simplified();
-    if (text.size() > 90)
-        text = text.left(89) + QChar(0x2026);
-    return question.order + QStringLiteral(". ") + text;
+    return question.order + QStringLiteral(". ") + question.text.simplified();
+}
+
+// The longest start of `text` that fits `lines` lines of `width` pixels,
+// broken at words, with an ellipsis when it had to be cut.
+QString fitted(const QFontMetrics& metrics, const QString& text, int width, int lines)
+{
+    const int room = lines * metrics.lineSpacing();
+    auto fits = [&](const QString& candidate) {
+        return metrics.boundingRect(QRect(0, 0, width, 10000), Qt::TextWordWrap | Qt::AlignHCenter, candidate)
+                   .height() <= room;
+    };
+    if (fits(text))
+        return text;
+    int low = 0;
+    int high = text.size();
+    while (low < high) {
+        const int middle = (low + high + 1) / 2;
+        if (fits(text.left(middle) + QChar(0x2026)))
+            low = middle;
+        else
+            high = middle - 1;
+    }
+    // Never half of a character made of two UTF-16 units.
+    if (low > 0 && text.at(low - 1).isHighSurrogate())
+        --low;
+    return text.left(low) + QChar(0x2026);
 }
 
 // A share and its margin, or nothing when the column has no interviews.
@@ -62,10 +87,12 @@ class CrossTabModel : public QAbstractTableModel
 public:
     explicit CrossTabModel(QObject* parent) : QAbstractTableModel(parent) {}
 
-    void setTable(const analysis::CrossTab* table)
+    // captions: the column answers as the header has room for them.
+    void setTable(const analysis::CrossTab* table, const QStringList& captions = {})
     {
         beginResetModel();
         m_table = table && table->total > 0 ? table : nullptr;
+        m_captions = captions;
         endResetModel();
     }
 
@@ -125,6 +152,8 @@ public:
             return QString();
         if (section - 1 == m_table->columnAnswers.size())
             return CrossTabForm::tr("Σύνολο");
+        if (role == Qt::DisplayRole && section - 1 < m_captions.size())
+            return m_captions.at(section - 1);
         return m_table->columnAnswers.value(section - 1);
     }
 
@@ -135,6 +164,7 @@ public:
 
 private:
     const analysis::CrossTab* m_table = nullptr;
+    QStringList m_captions;
 };
 
 CrossTabForm::CrossTabForm(QWidget* parent) : ui::Screen(parent)
@@ -179,7 +209,11 @@ CrossTabForm::CrossTabForm(QWidget* parent) : ui::Screen(parent)
     GridCrossTab->horizontalHeader()->setDefaultSectionSize(104);
     GridCrossTab->horizontalHeader()->setDefaultAlignment(Qt::Alignment::fromInt(Qt::AlignCenter | Qt::TextWordWrap));
     GridCrossTab->horizontalHeader()->setTextElideMode(Qt::ElideNone);
-    GridCrossTab->horizontalHeader()->setFixedHeight(46);
+    GridCrossTab->horizontalHeader()->setFixedHeight(kHeaderLines * GridCrossTab->fontMetrics().lineSpacing() + 8);
+    // Beyond the last column the header is a header, not the screen's blue.
+    QPalette header = GridCrossTab->horizontalHeader()->palette();
+    header.setColor(QPalette::Window, header.color(QPalette::Button));
+    GridCrossTab->horizontalHeader()->setPalette(header);
     GridCrossTab->setWordWrap(true);
     GridCrossTab->setTextElideMode(Qt::ElideRight);
 
@@ -226,7 +260,8 @@ void CrossTabForm::FormCreate()
     ComboFilterQuestion->addItem(tr("Χωρίς φίλτρο"));
     for (const analysis::Question& question : m_questions) {
         for (QComboBox* box : {ComboRows, ComboColumns, ComboFilterQuestion}) {
-            box->addItem(questionCaption(question), question.order);
+            box->addItem(box->fontMetrics().elidedText(questionCaption(question), Qt::ElideRight, box->width() - 30),
+                         question.order);
             box->setItemData(box->count() - 1, question.text, Qt::ToolTipRole);
         }
     }
@@ -262,7 +297,9 @@ void CrossTabForm::FilterQuestionChange()
     m_filling = true;
     ComboFilterAnswer->clear();
     for (const QString& answer : answers) {
-        ComboFilterAnswer->addItem(answer, answer);
+        ComboFilterAnswer->addItem(
+            ComboFilterAnswer->fontMetrics().elidedText(answer, Qt::ElideRight, ComboFilterAnswer->width() - 30),
+            answer);
         ComboFilterAnswer->setItemData(ComboFilterAnswer->count() - 1, answer, Qt::ToolTipRole);
     }
     ComboFilterAnswer->setEnabled(!order.isEmpty());
@@ -297,7 +334,14 @@ void CrossTabForm::ShowTable()
             m_table = {};
         }
     }
-    m_model->setTable(&m_table);
+    // The header shows what fits of each answer in three lines; the whole
+    // text is its tooltip.
+    QStringList captions;
+    const QFontMetrics metrics(GridCrossTab->horizontalHeader()->font());
+    const int width = GridCrossTab->horizontalHeader()->defaultSectionSize() - 8;
+    for (const QString& answer : m_table.columnAnswers)
+        captions.append(fitted(metrics, answer, width, kHeaderLines));
+    m_model->setTable(&m_table, captions);
     if (m_model->columnCount() > 0)
         GridCrossTab->setColumnWidth(0, 180);
     LabelBase->setText(baseText());
