@@ -490,6 +490,9 @@ private slots:
         QCOMPARE(model->columnCount(), 102);
         QCOMPARE(model->rowCount(), 101);
         QCOMPARE(model->headerData(100, Qt::Horizontal, Qt::ToolTipRole).toString(), many.at(99));
+        // The header shows the start of it that fits, marked as cut.
+        const QString caption = model->headerData(100, Qt::Horizontal).toString();
+        QVERIFY2(caption.endsWith(QChar(0x2026)) && many.at(99).startsWith(caption.chopped(1)), qPrintable(caption));
         QCOMPARE(model->index(99, 0).data(Qt::ToolTipRole).toString(), many.at(99));
         // 2 of 2: Wilson [34,2 %, 100 %].
         QCOMPARE(model->index(99, 100).data().toString(), QStringLiteral("2\n100,0 % ±65,8"));

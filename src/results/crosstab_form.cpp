@@ -49,9 +49,12 @@ QString questionCaption(const analysis::Question& question)
 QString fitted(const QFontMetrics& metrics, const QString& text, int width, int lines)
 {
     const int room = lines * metrics.lineSpacing();
+    // A word wider than the column is not broken by wrapping: it must fit
+    // on its own.
     auto fits = [&](const QString& candidate) {
-        return metrics.boundingRect(QRect(0, 0, width, 10000), Qt::TextWordWrap | Qt::AlignHCenter, candidate)
-                   .height() <= room;
+        const QRect bounds =
+            metrics.boundingRect(QRect(0, 0, width, 10000), Qt::TextWordWrap | Qt::AlignHCenter, candidate);
+        return bounds.height() <= room && bounds.width() <= width;
     };
     if (fits(text))
         return text;
