@@ -468,6 +468,28 @@ private slots:
                  qPrintable(messages.texts().at(0)));
     }
 
+    void aFailingReadIsShownAndLeavesNoFigures()
+    {
+        kit::TempDatabase db;
+        Survey survey(db);
+        kit::ScriptedMessages messages;
+        kit::ScreenHost host;
+        CrossTabForm* form = openFromResults(host);
+        QVERIFY(form);
+        QCOMPARE(form->table().total, qint64(10));
+
+        db.exec(QStringLiteral("DROP TABLE RESPONSES"));
+        choose(form->ComboColumns, "3");
+        QCOMPARE(messages.texts().size(), 1);
+        QVERIFY2(messages.texts().at(0).startsWith(QStringLiteral("Παρουσιάστηκε σφάλμα.\r")),
+                 qPrintable(messages.texts().at(0)));
+        // Nothing of the pair shown before stays, nor can be copied.
+        QCOMPARE(form->GridCrossTab->model()->rowCount(), 0);
+        QCOMPARE(form->LabelBase->text(), QStringLiteral("Βάση: 0 συνεντεύξεις"));
+        QVERIFY(!form->ButtonCopy->isEnabled());
+        QCOMPARE(host.openScreenNames(), QStringList{"CrossTabForm"});
+    }
+
     void longAnswersAndManyOfThemStayReadable()
     {
         kit::TempDatabase db;
