@@ -250,6 +250,8 @@ private slots:
         const QString text = analysis::tabSeparated(none);
         QVERIFY2(!text.contains(QStringLiteral("nan"), Qt::CaseInsensitive), qPrintable(text));
         QVERIFY2(!text.contains(QStringLiteral("inf"), Qt::CaseInsensitive), qPrintable(text));
+        // Shares and margins of no interviews are left empty, not 0 % ±100.
+        QVERIFY2(!text.contains(QLatin1Char(',')), qPrintable(text));
     }
 
     void theCountsAreOneIndexRangeAndKeyLookups()

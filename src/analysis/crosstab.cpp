@@ -2,9 +2,9 @@
 
 #include "store/statements.h"
 
+#include <QCoreApplication>
 #include <QHash>
 #include <QLocale>
-#include <QObject>
 
 #include <cmath>
 #include <functional>
@@ -75,9 +75,10 @@ QStringList readAnswers(store::Operation& operation, store::Query& query, const 
 
 namespace
 {
-// The position of an answer in its list; an answer the list lacks (a
-// response whose answer changed between the two reads cannot happen inside
-// one transaction, but a hand-made file may hold anything) is added.
+// Where an answer stands in its list. Responses follow their answer's
+// renames and deletions, and the list and the counts are read in one
+// transaction, so every answer given is in the list; one that is not (a
+// file edited by hand) is added at the end rather than dropped.
 int indexOf(QStringList& answers, QHash<QString, int>& positions, const QString& answer)
 {
     const auto found = positions.constFind(answer);
@@ -168,14 +169,14 @@ void appendBlock(QString& out, const CrossTab& table, const QString& title, cons
     out += cellText(title) + line;
     for (const QString& answer : table.columnAnswers)
         out += tab + cellText(answer);
-    out += tab + QObject::tr("Σύνολο") + line;
+    out += tab + QCoreApplication::translate("CrossTab", "Σύνολο") + line;
     for (int r = 0; r < table.rowAnswers.size(); ++r) {
         out += cellText(table.rowAnswers.at(r));
         for (int c = 0; c < table.columnAnswers.size(); ++c)
             out += tab + figure(table.count(r, c), table.columnTotals.at(c));
         out += tab + figure(table.rowTotals.at(r), table.total) + line;
     }
-    out += QObject::tr("Σύνολο");
+    out += QCoreApplication::translate("CrossTab", "Σύνολο");
     for (int c = 0; c < table.columnAnswers.size(); ++c)
         out += tab + totalFigure(table.columnTotals.at(c));
     out += tab + totalFigure(table.total) + line;
@@ -186,18 +187,19 @@ QString tabSeparated(const CrossTab& table)
 {
     QString out;
     appendBlock(
-        out, table, QObject::tr("Συνεντεύξεις"), [](qint64 part, qint64) { return QString::number(part); },
-        [](qint64 total) { return QString::number(total); });
+        out, table, QCoreApplication::translate("CrossTab", "Συνεντεύξεις"),
+        [](qint64 part, qint64) { return QString::number(part); }, [](qint64 total) { return QString::number(total); });
     out += QLatin1Char('\n');
-    // A column's own total is all of its base: 100 % when there is one.
+    // A column without interviews has no shares and no margins: its cells
+    // stay empty. A column's own total is all of its base.
     appendBlock(
-        out, table, QObject::tr("Ποσοστό στήλης (%)"),
-        [](qint64 part, qint64 whole) { return decimalText(100.0 * share(part, whole)); },
-        [](qint64 total) { return decimalText(100.0 * share(total, total)); });
+        out, table, QCoreApplication::translate("CrossTab", "Ποσοστό στήλης (%)"),
+        [](qint64 part, qint64 whole) { return whole > 0 ? decimalText(100.0 * share(part, whole)) : QString(); },
+        [](qint64 total) { return total > 0 ? decimalText(100.0) : QString(); });
     out += QLatin1Char('\n');
     appendBlock(
-        out, table, QObject::tr("Περιθώριο σφάλματος 95 % (± μονάδες)"),
-        [](qint64 part, qint64 whole) { return decimalText(marginPoints(part, whole)); },
+        out, table, QCoreApplication::translate("CrossTab", "Περιθώριο σφάλματος 95 % (± μονάδες)"),
+        [](qint64 part, qint64 whole) { return whole > 0 ? decimalText(marginPoints(part, whole)) : QString(); },
         [](qint64) { return QString(); });
     return out;
 }
