@@ -25,6 +25,7 @@
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextDocument>
 
 namespace
 {
@@ -75,18 +76,20 @@ struct Survey {
     }
 
     // `times` interview records, each with the given answers to questions
-    // 1, 2, 3... in turn.
+    // 1, 2, 3... in turn; a few statements whatever `times`, since every
+    // statement of the fixture is a transaction of its own.
     void add(const QString& survey, int times, const QStringList& answers)
     {
-        for (int i = 0; i < times; ++i) {
-            db.exec(QStringLiteral("INSERT INTO INTERVIEWS (HASH_KEY, STORED_AT, COMPUTER, USERNAME) VALUES "
-                                   "(?, '2026-01-01 10:00:00', 'pc', 'username1')"),
-                    {survey});
-            const QString id = db.value(QStringLiteral("SELECT MAX(INTERVIEW_ID) FROM INTERVIEWS")).toString();
-            for (int q = 0; q < answers.size(); ++q)
-                db.exec(QStringLiteral("INSERT INTO RESPONSES VALUES (?, ?, ?, ?)"),
-                        {id, survey, QString::number(q + 1), answers.at(q)});
-        }
+        const QString before =
+            db.value(QStringLiteral("SELECT COALESCE(MAX(INTERVIEW_ID), 0) FROM INTERVIEWS")).toString();
+        db.exec(QStringLiteral("WITH RECURSIVE N(I) AS (SELECT 1 UNION ALL SELECT I + 1 FROM N WHERE I < CAST(? AS "
+                               "INTEGER)) INSERT INTO INTERVIEWS (HASH_KEY, STORED_AT, COMPUTER, USERNAME) SELECT ?, "
+                               "'2026-01-01 10:00:00', 'pc', 'username1' FROM N"),
+                {QString::number(times), survey});
+        for (int q = 0; q < answers.size(); ++q)
+            db.exec(QStringLiteral("INSERT INTO RESPONSES SELECT INTERVIEW_ID, HASH_KEY, ?, ? FROM INTERVIEWS WHERE "
+                                   "INTERVIEW_ID > ?"),
+                    {QString::number(q + 1), answers.at(q), before});
     }
 
     // Counts of interviews from before records were kept, on question 1
@@ -120,6 +123,17 @@ QString pdfText(const QString& pdf)
 QString cell(const QTableView* grid, int row, int column)
 {
     return grid->model()->index(row, column).data().toString();
+}
+
+// What a tooltip shows: Qt renders one that looks like HTML as HTML.
+QString shownTip(const QVariant& tip)
+{
+    const QString text = tip.toString();
+    if (!Qt::mightBeRichText(text))
+        return text;
+    QTextDocument document;
+    document.setHtml(text);
+    return document.toPlainText();
 }
 
 QStringList headers(const QTableView* grid)
@@ -383,6 +397,9 @@ private slots:
         QCOMPARE(form->LabelBase->text(),
                  QStringLiteral("Βάση: 5 συνεντεύξεις (μόνο όσοι απάντησαν «<b>Νέος</b>» στην ερώτηση 3)"));
         QCOMPARE(form->LabelBase->textFormat(), Qt::PlainText);
+        // Tooltips of the stored answer read as its characters too.
+        QCOMPARE(shownTip(form->ComboFilterAnswer->toolTip()), kYoung);
+        QCOMPARE(shownTip(grid->model()->index(0, 0).data(Qt::ToolTipRole)), QStringLiteral("Α"));
         QCOMPARE(form->LabelNote->text(), note);
 
         // Back to no filter: every interview again.
@@ -513,11 +530,11 @@ private slots:
         QAbstractItemModel* model = form->GridCrossTab->model();
         QCOMPARE(model->columnCount(), 102);
         QCOMPARE(model->rowCount(), 101);
-        QCOMPARE(model->headerData(100, Qt::Horizontal, Qt::ToolTipRole).toString(), many.at(99));
+        QCOMPARE(shownTip(model->headerData(100, Qt::Horizontal, Qt::ToolTipRole)), many.at(99));
         // The header shows the start of it that fits, marked as cut.
         const QString caption = model->headerData(100, Qt::Horizontal).toString();
         QVERIFY2(caption.endsWith(QChar(0x2026)) && many.at(99).startsWith(caption.chopped(1)), qPrintable(caption));
-        QCOMPARE(model->index(99, 0).data(Qt::ToolTipRole).toString(), many.at(99));
+        QCOMPARE(shownTip(model->index(99, 0).data(Qt::ToolTipRole)), many.at(99));
         // 2 of 2: Wilson [34,2 %, 100 %].
         QCOMPARE(model->index(99, 100).data().toString(), QStringLiteral("2\n100,0 % ±65,8"));
         QVERIFY(form->GridCrossTab->wordWrap());

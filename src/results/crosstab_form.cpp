@@ -37,6 +37,15 @@ const QColor kAnswerColumn(255, 255, 198);
 const QColor kTotals(206, 255, 255);
 constexpr int kHeaderLines = 3;
 
+// A stored text as a tooltip. Qt shows a tooltip that looks like HTML as
+// HTML, so the text goes escaped inside a paragraph of its own: a stored
+// "<b>x</b>" reads as those characters.
+QString plainTip(const QString& text)
+{
+    return QStringLiteral("<p>") + text.toHtmlEscaped().replace(QLatin1Char('\n'), QStringLiteral("<br/>")) +
+           QStringLiteral("</p>");
+}
+
 // A question as the boxes offer it: its number and its text on one line
 // (the box cuts it to its width; the whole text is the entry's tooltip).
 QString questionCaption(const analysis::Question& question)
@@ -118,9 +127,10 @@ public:
         const int c = index.column() - 1;
         const bool totalsRow = r == rows;
         const bool totalsColumn = c == columns;
+        if (role == Qt::ToolTipRole)
+            return plainTip(data(index, Qt::DisplayRole).toString());
         switch (role) {
         case Qt::DisplayRole:
-        case Qt::ToolTipRole:
             if (c < 0)
                 return totalsRow ? CrossTabForm::tr("Σύνολο (βάση n)") : m_table->rowAnswers.at(r);
             if (totalsRow) {
@@ -149,10 +159,12 @@ public:
     {
         if (!m_table || orientation != Qt::Horizontal)
             return QAbstractTableModel::headerData(section, orientation, role);
-        if (role != Qt::DisplayRole && role != Qt::ToolTipRole)
-            return {};
         if (section == 0)
-            return QString();
+            return role == Qt::DisplayRole ? QVariant(QString()) : QVariant();
+        if (role == Qt::ToolTipRole)
+            return plainTip(headerData(section, orientation, Qt::EditRole).toString());
+        if (role != Qt::DisplayRole && role != Qt::EditRole)
+            return {};
         if (section - 1 == m_table->columnAnswers.size())
             return CrossTabForm::tr("Σύνολο");
         if (role == Qt::DisplayRole && section - 1 < m_captions.size())
@@ -265,11 +277,10 @@ void CrossTabForm::FormCreate()
         for (QComboBox* box : {ComboRows, ComboColumns, ComboFilterQuestion}) {
             box->addItem(box->fontMetrics().elidedText(questionCaption(question), Qt::ElideRight, box->width() - 30),
                          question.order);
-            box->setItemData(box->count() - 1, question.text, Qt::ToolTipRole);
+            box->setItemData(box->count() - 1, plainTip(question.text), Qt::ToolTipRole);
         }
     }
-    // The first question against the second, the usual start (a
-    // demographic question first).
+    // Question 1 in the rows and question 2 in the columns to start with.
     ComboColumns->setCurrentIndex(m_questions.size() > 1 ? 1 : 0);
     ComboFilterAnswer->setEnabled(false);
     m_filling = false;
@@ -303,7 +314,7 @@ void CrossTabForm::FilterQuestionChange()
         ComboFilterAnswer->addItem(
             ComboFilterAnswer->fontMetrics().elidedText(answer, Qt::ElideRight, ComboFilterAnswer->width() - 30),
             answer);
-        ComboFilterAnswer->setItemData(ComboFilterAnswer->count() - 1, answer, Qt::ToolTipRole);
+        ComboFilterAnswer->setItemData(ComboFilterAnswer->count() - 1, plainTip(answer), Qt::ToolTipRole);
     }
     ComboFilterAnswer->setEnabled(!order.isEmpty());
     m_filling = false;
