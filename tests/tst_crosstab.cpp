@@ -251,6 +251,10 @@ private slots:
         const analysis::CrossTab table = crossTab("2", "1");
         QCOMPARE(table.unrecorded, qint64(12));
         QCOMPARE(table.total, qint64(10));
+        // The copied table carries the note too.
+        QVERIFY(analysis::tabSeparated(table).endsWith(
+            QStringLiteral("\n\n12 συνεντεύξεις καταγράφηκαν πριν από την αναλυτική καταγραφή και δεν "
+                           "περιλαμβάνονται\n")));
 
         // Only interviews from before records: zeros everywhere, no share
         // of nothing in the spreadsheet text.

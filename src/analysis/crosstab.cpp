@@ -183,6 +183,15 @@ void appendBlock(QString& out, const CrossTab& table, const QString& title, cons
 }
 } // namespace
 
+QString unrecordedNote(const CrossTab& table)
+{
+    if (table.unrecorded <= 0)
+        return QString();
+    return QCoreApplication::translate(
+               "CrossTab", "%1 συνεντεύξεις καταγράφηκαν πριν από την αναλυτική καταγραφή και δεν περιλαμβάνονται")
+        .arg(table.unrecorded);
+}
+
 QString tabSeparated(const CrossTab& table)
 {
     QString out;
@@ -201,6 +210,8 @@ QString tabSeparated(const CrossTab& table)
         out, table, QCoreApplication::translate("CrossTab", "Περιθώριο σφάλματος 95 % (± μονάδες)"),
         [](qint64 part, qint64 whole) { return whole > 0 ? decimalText(marginPoints(part, whole)) : QString(); },
         [](qint64) { return QString(); });
+    if (table.unrecorded > 0)
+        out += QLatin1Char('\n') + unrecordedNote(table) + QLatin1Char('\n');
     return out;
 }
 

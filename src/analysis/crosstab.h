@@ -82,9 +82,14 @@ QStringList readAnswers(store::Operation& operation, store::Query& query, const 
 CrossTab readCrossTab(store::Operation& operation, store::Query& query, const QString& key, const QString& rowQuestion,
                       const QString& columnQuestion, const Filter& filter = {});
 
+// What the reader is told when interviews from before records were kept
+// are in none of the figures; empty when there are none.
+QString unrecordedNote(const CrossTab& table);
+
 // The table for a spreadsheet: tab-separated lines of counts, then column
-// percentages, then their margins of error, each block with its titles.
-// Tabs and line breaks inside answer texts become blanks.
+// percentages, then their margins of error, each block with its titles,
+// and the note on interviews from before records, if any. Tabs and line
+// breaks inside answer texts become blanks.
 QString tabSeparated(const CrossTab& table);
 
 } // namespace analysis

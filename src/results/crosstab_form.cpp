@@ -388,13 +388,7 @@ QString CrossTabForm::baseText() const
     return text;
 }
 
-QString CrossTabForm::noteText() const
-{
-    if (m_table.unrecorded <= 0)
-        return QString();
-    return tr("%1 συνεντεύξεις καταγράφηκαν πριν από την αναλυτική καταγραφή και δεν περιλαμβάνονται")
-        .arg(m_table.unrecorded);
-}
+QString CrossTabForm::noteText() const { return analysis::unrecordedNote(m_table); }
 
 void CrossTabForm::ButtonCopyClick() { QGuiApplication::clipboard()->setText(analysis::tabSeparated(m_table)); }
 
