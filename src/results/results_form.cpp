@@ -1,5 +1,6 @@
 #include "results/results_form.h"
 
+#include "results/crosstab_form.h"
 #include "results/emf_device.h"
 #include "results/report.h"
 #include "store/context.h"
@@ -273,6 +274,10 @@ TForm55::TForm55(QWidget* parent) : ui::Screen(parent)
     CheckBox1->setObjectName(QStringLiteral("CheckBox1"));
     CheckBox1->setGeometry(172, 639, 60, 24);
 
+    // One question against another, from the interview records.
+    ButtonCrossTab = new QPushButton(tr("&Διασταύρωση"), this);
+    ButtonCrossTab->setObjectName(QStringLiteral("ButtonCrossTab"));
+    ButtonCrossTab->setGeometry(400, 638, 90, 26);
     Button2 = new QPushButton(tr("Ε&κτύπωση"), this);
     Button2->setObjectName(QStringLiteral("Button2"));
     Button2->setGeometry(496, 638, 90, 26);
@@ -288,6 +293,7 @@ TForm55::TForm55(QWidget* parent) : ui::Screen(parent)
 
     connect(Button1, &QPushButton::clicked, this, &TForm55::Button1Click);
     connect(Button2, &QPushButton::clicked, this, &TForm55::Button2Click);
+    connect(ButtonCrossTab, &QPushButton::clicked, this, &TForm55::ButtonCrossTabClick);
     connect(CheckBox1, &QCheckBox::toggled, this, &TForm55::CheckBox1Click);
     connect(ComboBox1, &QComboBox::currentIndexChanged, this, &TForm55::ComboBox1Change);
     connect(DBEdit1, &QLineEdit::textChanged, this, &TForm55::DBEdit1Change);
@@ -311,7 +317,7 @@ TForm55::TForm55(QWidget* parent) : ui::Screen(parent)
     });
 
     ui::setTabOrder({DBGrid1, NavigatorFirst, NavigatorPrior, NavigatorNext, NavigatorLast, DBRichEdit1, DBGrid2,
-                     ComboBox1, CheckBox1, Button2, Button1});
+                     ComboBox1, CheckBox1, ButtonCrossTab, Button2, Button1});
 
     Button2->setEnabled(false);
     for (QPushButton* button : {NavigatorFirst, NavigatorPrior, NavigatorNext, NavigatorLast})
@@ -444,3 +450,5 @@ void TForm55::Button2Click()
     ReportQuestionText = store::trimBlanks(DBRichEdit1->toPlainText());
     holder.PrintReport();
 }
+
+void TForm55::ButtonCrossTabClick() { ui::openScreen(this, new CrossTabForm); }

@@ -74,6 +74,7 @@ public:
     void FormClose(QCloseEvent* event) override;
     void Button1Click();
     void Button2Click();
+    void ButtonCrossTabClick();
     void CheckBox1Click();
     void ComboBox1Change();
     void DBEdit1Change();
@@ -101,7 +102,8 @@ public:
     ChartView* DBChart6;
     QComboBox* ComboBox1;
     QCheckBox* CheckBox1;
-    QPushButton* Button2; // Ε&κτύπωση
+    QPushButton* ButtonCrossTab; // &Διασταύρωση
+    QPushButton* Button2;        // Ε&κτύπωση
     QPushButton* Button1; // Έ&ξοδος
 
     store::Connection ADOConnection1;

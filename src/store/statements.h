@@ -148,6 +148,32 @@ inline constexpr char UpdateAdminPassword[] = "UPDATE [PASSWORD] SET [PASSWORD]=
 // still holds what was read: a password changed meanwhile elsewhere stays.
 inline constexpr char ConvertAdminPassword[] = "UPDATE [PASSWORD] SET [PASSWORD]=? WHERE [PASSWORD]=?";
 
+// CROSS-TABULATION
+// Interviews by their answer to one question (rows) and to another
+// (columns), one row per pair of answers given. The survey's interviews are
+// one range of INTERVIEWS_OF_SURVEY, in the order of their ids, so the two
+// lookups of each in the primary key of RESPONSES (interview, question)
+// walk its pages once from start to end; driving by RESPONSES_BY_ANSWER
+// instead walks them once per answer of the row question, which costs
+// more on a cold cache. Parameters: row question, column question, key.
+inline constexpr char CrossTabCounts[] =
+    "SELECT R.POSSIBLE_ANSWER_DESCRIPTION, C.POSSIBLE_ANSWER_DESCRIPTION, COUNT(*) FROM INTERVIEWS I "
+    "JOIN RESPONSES R ON R.INTERVIEW_ID=I.INTERVIEW_ID AND R.QUESTION_ORDER=? "
+    "JOIN RESPONSES C ON C.INTERVIEW_ID=I.INTERVIEW_ID AND C.QUESTION_ORDER=? "
+    "WHERE I.HASH_KEY=? "
+    "GROUP BY R.POSSIBLE_ANSWER_DESCRIPTION, C.POSSIBLE_ANSWER_DESCRIPTION";
+// The same within the interviews that gave one answer to a third question:
+// those are one range of RESPONSES_BY_ANSWER (which, the table having no
+// rowid, carries the interview ids, in order), and both answers of each
+// are lookups of the primary key. Parameters: row question, column question,
+// key, filter question, filter answer.
+inline constexpr char CrossTabCountsFiltered[] =
+    "SELECT R.POSSIBLE_ANSWER_DESCRIPTION, C.POSSIBLE_ANSWER_DESCRIPTION, COUNT(*) FROM RESPONSES F "
+    "JOIN RESPONSES R ON R.INTERVIEW_ID=F.INTERVIEW_ID AND R.QUESTION_ORDER=? "
+    "JOIN RESPONSES C ON C.INTERVIEW_ID=F.INTERVIEW_ID AND C.QUESTION_ORDER=? "
+    "WHERE F.HASH_KEY=? AND F.QUESTION_ORDER=? AND F.POSSIBLE_ANSWER_DESCRIPTION=? "
+    "GROUP BY R.POSSIBLE_ANSWER_DESCRIPTION, C.POSSIBLE_ANSWER_DESCRIPTION";
+
 // The results screen and the report build these two by joining texts. The
 // key is quoted as an SQL literal (quotes doubled) and the number must be a
 // whole number, so nothing read from a file can change the statement's shape.
