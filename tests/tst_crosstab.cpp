@@ -288,7 +288,8 @@ private slots:
         QVERIFY2(plain.count(QStringLiteral("USING PRIMARY KEY")) == 2, qPrintable(plain));
         QVERIFY2(!plain.contains(QStringLiteral("SCAN")), qPrintable(plain));
         const QString filtered = plan(sql::CrossTabCountsFiltered, {"2", "1", survey.key, "3", kYoung});
-        QVERIFY2(filtered.contains(QStringLiteral("USING COVERING INDEX RESPONSES_BY_ANSWER")), qPrintable(filtered));
+        QVERIFY2(filtered.contains(QStringLiteral("USING COVERING INDEX INTERVIEWS_OF_SURVEY")), qPrintable(filtered));
+        QVERIFY2(filtered.count(QStringLiteral("USING PRIMARY KEY")) == 3, qPrintable(filtered));
         QVERIFY2(!filtered.contains(QStringLiteral("SCAN")), qPrintable(filtered));
     }
 

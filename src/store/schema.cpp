@@ -55,10 +55,14 @@ constexpr Table kTables[] = {
     PASSWORD TEXT NOT NULL
 ) STRICT)sql", 1},
     // One row per stored interview and one per question of it, written in
-    // the transaction that counts it. A response names its answer by the
-    // answer's own key, so that it follows a renamed answer and goes with a
-    // deleted one, as the counts do. An interview's id is never given again,
-    // not even after a withdrawal, so that it names one interview for good.
+    // the transaction that counts it, and gone with it. A response names its
+    // answer by text with no key to the answer itself: a questionnaire with
+    // interviews cannot be edited, and the index that such a key needs would
+    // take scattered pages into every interview's transaction (an interview
+    // of 100 questions cost three times as much). The responses of a survey
+    // are its interviews' rows of the primary key, in interview order. An
+    // interview's id is never given again, not even after a withdrawal, so
+    // that it names one interview for good.
     {"INTERVIEWS", R"sql(CREATE TABLE INTERVIEWS (
     INTERVIEW_ID INTEGER PRIMARY KEY AUTOINCREMENT,
     HASH_KEY TEXT NOT NULL REFERENCES SURVEYS (HASH_KEY) ON DELETE CASCADE,
@@ -71,10 +75,7 @@ constexpr Table kTables[] = {
     HASH_KEY TEXT NOT NULL,
     QUESTION_ORDER INTEGER NOT NULL,
     POSSIBLE_ANSWER_DESCRIPTION TEXT NOT NULL,
-    PRIMARY KEY (INTERVIEW_ID, QUESTION_ORDER),
-    FOREIGN KEY (HASH_KEY, QUESTION_ORDER, POSSIBLE_ANSWER_DESCRIPTION)
-        REFERENCES POSSIBLE_ANSWERS (HASH_KEY, QUESTION_ORDER, POSSIBLE_ANSWER_DESCRIPTION)
-        ON DELETE CASCADE ON UPDATE CASCADE
+    PRIMARY KEY (INTERVIEW_ID, QUESTION_ORDER)
 ) STRICT, WITHOUT ROWID)sql", 2},
     // The counts an answer had when records began to be kept: interviews
     // counted before have no records, and the counts stay the records plus
@@ -91,12 +92,9 @@ constexpr Table kTables[] = {
 ) STRICT, WITHOUT ROWID)sql", 2},
 };
 
-// The indexes of version 2: a survey's interviews, and the responses of
-// one question by answer (cross-tabulation, and the parent-key lookups of
-// the cascades).
-constexpr char kRecordIndexes[] = "CREATE INDEX INTERVIEWS_OF_SURVEY ON INTERVIEWS (HASH_KEY);\n"
-                                  "CREATE INDEX RESPONSES_BY_ANSWER ON RESPONSES (HASH_KEY, QUESTION_ORDER, "
-                                  "POSSIBLE_ANSWER_DESCRIPTION);\n";
+// The index of version 2: a survey's interviews, in id order (deleting a
+// survey, cross-tabulation).
+constexpr char kRecordIndexes[] = "CREATE INDEX INTERVIEWS_OF_SURVEY ON INTERVIEWS (HASH_KEY);\n";
 
 // What turns a version-1 file into a version-2 one, inside the caller's
 // transaction: the record tables, and the counts from before records.

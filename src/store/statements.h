@@ -103,10 +103,12 @@ inline constexpr char InsertResponse[] =
 // agree.
 inline constexpr char CountsDisagreeingWithRecords[] =
     "SELECT A.HASH_KEY, A.QUESTION_ORDER, A.POSSIBLE_ANSWER_DESCRIPTION, A.COUNT_SELECTIONS, "
-    "COALESCE(U.COUNT_SELECTIONS, 0) + (SELECT COUNT(*) FROM RESPONSES R WHERE R.HASH_KEY=A.HASH_KEY AND "
-    "R.QUESTION_ORDER=A.QUESTION_ORDER AND R.POSSIBLE_ANSWER_DESCRIPTION=A.POSSIBLE_ANSWER_DESCRIPTION) AS RECORDED "
-    "FROM POSSIBLE_ANSWERS A LEFT JOIN UNRECORDED_COUNTS U ON U.HASH_KEY=A.HASH_KEY AND "
-    "U.QUESTION_ORDER=A.QUESTION_ORDER AND U.POSSIBLE_ANSWER_DESCRIPTION=A.POSSIBLE_ANSWER_DESCRIPTION "
+    "COALESCE(U.COUNT_SELECTIONS, 0) + COALESCE(R.N, 0) AS RECORDED FROM POSSIBLE_ANSWERS A "
+    "LEFT JOIN UNRECORDED_COUNTS U ON U.HASH_KEY=A.HASH_KEY AND U.QUESTION_ORDER=A.QUESTION_ORDER AND "
+    "U.POSSIBLE_ANSWER_DESCRIPTION=A.POSSIBLE_ANSWER_DESCRIPTION "
+    "LEFT JOIN (SELECT HASH_KEY, QUESTION_ORDER, POSSIBLE_ANSWER_DESCRIPTION, COUNT(*) AS N FROM RESPONSES GROUP BY "
+    "HASH_KEY, QUESTION_ORDER, POSSIBLE_ANSWER_DESCRIPTION) R ON R.HASH_KEY=A.HASH_KEY AND "
+    "R.QUESTION_ORDER=A.QUESTION_ORDER AND R.POSSIBLE_ANSWER_DESCRIPTION=A.POSSIBLE_ANSWER_DESCRIPTION "
     "WHERE A.COUNT_SELECTIONS <> RECORDED";
 // Stored interviews whose responses are not one per question of their
 // survey.
@@ -153,9 +155,8 @@ inline constexpr char ConvertAdminPassword[] = "UPDATE [PASSWORD] SET [PASSWORD]
 // (columns), one row per pair of answers given. The survey's interviews are
 // one range of INTERVIEWS_OF_SURVEY, in the order of their ids, so the two
 // lookups of each in the primary key of RESPONSES (interview, question)
-// walk its pages once from start to end; driving by RESPONSES_BY_ANSWER
-// instead walks them once per answer of the row question, which costs
-// more on a cold cache. Parameters: row question, column question, key.
+// walk its pages once from start to end. Parameters: row question, column
+// question, key.
 inline constexpr char CrossTabCounts[] =
     "SELECT R.POSSIBLE_ANSWER_DESCRIPTION, C.POSSIBLE_ANSWER_DESCRIPTION, COUNT(*) FROM INTERVIEWS I "
     "JOIN RESPONSES R ON R.INTERVIEW_ID=I.INTERVIEW_ID AND R.QUESTION_ORDER=? "
@@ -163,15 +164,15 @@ inline constexpr char CrossTabCounts[] =
     "WHERE I.HASH_KEY=? "
     "GROUP BY R.POSSIBLE_ANSWER_DESCRIPTION, C.POSSIBLE_ANSWER_DESCRIPTION";
 // The same within the interviews that gave one answer to a third question:
-// those are one range of RESPONSES_BY_ANSWER (which, the table having no
-// rowid, carries the interview ids, in order), and both answers of each
-// are lookups of the primary key. Parameters: row question, column question,
-// key, filter question, filter answer.
+// its answer is one more lookup of the primary key for each interview.
+// Parameters: row question, column question, key, filter question, filter
+// answer.
 inline constexpr char CrossTabCountsFiltered[] =
-    "SELECT R.POSSIBLE_ANSWER_DESCRIPTION, C.POSSIBLE_ANSWER_DESCRIPTION, COUNT(*) FROM RESPONSES F "
-    "JOIN RESPONSES R ON R.INTERVIEW_ID=F.INTERVIEW_ID AND R.QUESTION_ORDER=? "
-    "JOIN RESPONSES C ON C.INTERVIEW_ID=F.INTERVIEW_ID AND C.QUESTION_ORDER=? "
-    "WHERE F.HASH_KEY=? AND F.QUESTION_ORDER=? AND F.POSSIBLE_ANSWER_DESCRIPTION=? "
+    "SELECT R.POSSIBLE_ANSWER_DESCRIPTION, C.POSSIBLE_ANSWER_DESCRIPTION, COUNT(*) FROM INTERVIEWS I "
+    "JOIN RESPONSES R ON R.INTERVIEW_ID=I.INTERVIEW_ID AND R.QUESTION_ORDER=? "
+    "JOIN RESPONSES C ON C.INTERVIEW_ID=I.INTERVIEW_ID AND C.QUESTION_ORDER=? "
+    "JOIN RESPONSES F ON F.INTERVIEW_ID=I.INTERVIEW_ID "
+    "WHERE I.HASH_KEY=? AND F.QUESTION_ORDER=? AND F.POSSIBLE_ANSWER_DESCRIPTION=? "
     "GROUP BY R.POSSIBLE_ANSWER_DESCRIPTION, C.POSSIBLE_ANSWER_DESCRIPTION";
 
 // The results screen and the report build these two by joining texts. The
