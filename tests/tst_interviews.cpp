@@ -495,7 +495,7 @@ private slots:
         kit::TempDatabase db;
         kit::ScriptedMessages messages({ui::MessageBox::Yes, ui::MessageBox::Yes});
         kit::ScreenHost host;
-        const QString key = makeSurvey(db, kThreeQuestions);
+        makeSurvey(db, kThreeQuestions);
         auto* form = kit::open<TForm20>();
         form->Button2->click();
         form->Button2->click();
@@ -509,7 +509,6 @@ private slots:
         form->Button4->click();
         QCOMPARE(messages.texts(), (QStringList{kStoreQuestion, kStored, kStoreQuestion, kStored}));
         QCOMPARE(counted(db), (QMap<QString, qint64>{{"1/δεν ξέρω", 3}, {"2/άλφα", 3}, {"3/Αθήνα", 3}}));
-        Q_UNUSED(key);
     }
 
     void busyFileKeepsTheChoicesForAnotherTry()
