@@ -10,12 +10,14 @@
 #include "store/schema.h"
 #include "store/statements.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QFile>
 #include <QProcess>
 #include <QTest>
 
 #include <sqlite3.h>
+#include <unistd.h>
 
 #include <memory>
 #include <vector>
@@ -222,6 +224,39 @@ private slots:
         } catch (const store::DbError& error) {
             QCOMPARE(error.kind(), store::DbError::NotOurs);
         }
+        QCOMPARE(bytesOf(db.path()), before);
+    }
+
+    // A first-version file this computer may not write cannot be brought up
+    // to date here; it still serves what it holds, unchanged.
+    void firstVersionFileThatCannotBeWrittenStillServes()
+    {
+        if (::geteuid() == 0) {
+            // Root writes read-only files anyway: run again as an
+            // unprivileged user in a user namespace of its own.
+            QProcess child;
+            child.setProcessChannelMode(QProcess::ForwardedChannels);
+            child.start(QStringLiteral("unshare"), {QStringLiteral("--user"), QCoreApplication::applicationFilePath(),
+                                                    QStringLiteral("firstVersionFileThatCannotBeWrittenStillServes")});
+            QVERIFY2(child.waitForStarted(), "unshare is needed to run this case as root");
+            QVERIFY(child.waitForFinished(60000));
+            QCOMPARE(child.exitCode(), 0);
+            return;
+        }
+        kit::TempDatabase db;
+        makeFirstVersionFile(db);
+        const QByteArray before = bytesOf(db.path());
+        QVERIFY(QFile::setPermissions(db.path(), QFileDevice::ReadOwner));
+        QVERIFY(QFile::setPermissions(db.dir(), QFileDevice::ReadOwner | QFileDevice::ExeOwner));
+        {
+            store::Connection connection;
+            store::Command command(connection);
+            store::Operation operation(connection);
+            QCOMPARE(operation.wholeNumber(command, QString::fromUtf8(sql::SumSelections), {QStringLiteral("old")}),
+                     6);
+        }
+        QFile::setPermissions(db.dir(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        QFile::setPermissions(db.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
         QCOMPARE(bytesOf(db.path()), before);
     }
 
