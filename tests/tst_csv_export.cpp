@@ -43,6 +43,7 @@ Rows parsedByPython(const QString& path, QString* failure)
 {
     static const char* const kScript =
         "import csv, json, sys\n"
+        "csv.field_size_limit(sys.maxsize)\n"
         "with open(sys.argv[1], encoding='utf-8-sig', newline='') as f:\n"
         "    rows = list(csv.reader(f, delimiter=';', quotechar='\"', doublequote=True, strict=True))\n"
         "json.dump(rows, sys.stdout)\n";
@@ -342,6 +343,51 @@ private slots:
         const Rows interviewRows = parsedByPython(interviews, &failure);
         QVERIFY2(failure.isEmpty(), qPrintable(failure));
         QCOMPARE(interviewRows, (Rows{kInterviewHeader}));
+    }
+
+    // Answers that together pass the largest value one statement may return
+    // (1 MiB) still come out whole, each in its column.
+    void interviewsOfVeryLongAnswersComeOutWhole()
+    {
+        kit::TempDatabase db;
+        const QString key = db.addSurvey(QStringLiteral("Μακριές"), 2, 0);
+        const QString first = QString(600 * 1024, QLatin1Char('x'));
+        const QString second = QStringLiteral("=") + QString(600 * 1024, QLatin1Char(';'));
+        db.addQuestion(key, 1, QStringLiteral("Πρώτη"));
+        db.addQuestion(key, 2, QStringLiteral("Δεύτερη"));
+        db.addAnswer(key, 1, first, 1);
+        db.addAnswer(key, 1, QStringLiteral("Σύντομη"), 1);
+        db.addAnswer(key, 2, second, 2);
+        const QString add = QStringLiteral("INSERT INTO INTERVIEWS (HASH_KEY, STORED_AT, COMPUTER, USERNAME) VALUES "
+                                           "(?, 'not a date', 'pc', 'username1')");
+        db.exec(add, {key});
+        db.exec(add, {key});
+        const QString response = QStringLiteral("INSERT INTO RESPONSES VALUES (?, ?, ?, ?)");
+        db.exec(response, {"1", key, "1", first});
+        db.exec(response, {"1", key, "2", second});
+        db.exec(response, {"2", key, "1", QStringLiteral("Σύντομη")});
+        db.exec(response, {"2", key, "2", second});
+
+        QByteArray bytes;
+        try {
+            store::Connection connection;
+            store::Query query(connection);
+            store::Operation op(connection);
+            bytes = exporting::interviewsCsv(op, query, key);
+        } catch (const store::DbError& error) {
+            QFAIL(qPrintable(error.text()));
+        }
+        const QString path = QDir(db.dir()).filePath(QStringLiteral("long.csv"));
+        QVERIFY(writeFile(path, bytes));
+        QString failure;
+        const Rows rows = parsedByPython(path, &failure);
+        QVERIFY2(failure.isEmpty(), qPrintable(failure));
+        const Rows expected{
+            {"Α/Α συνέντευξης", "Ημερομηνία και ώρα", "Υπολογιστής", "1. Πρώτη", "2. Δεύτερη"},
+            {"1", "not a date", "pc", first, "'" + second},
+            {"2", "not a date", "pc", QStringLiteral("Σύντομη"), "'" + second},
+        };
+        QCOMPARE(rows, expected);
     }
 
     void aCancelledDialogWritesNothing()

@@ -6,6 +6,8 @@
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QHash>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QVector>
 
 namespace exporting
@@ -126,9 +128,15 @@ QByteArray interviewsCsv(store::Operation& operation, store::Query& query, const
 
     QByteArray out = kByteOrderMark;
     out += csvLine(header);
-    operation.open(query, QString::fromLatin1(sql::ExportInterviewResponses), {key});
     QVector<QString> answers(questions.size());
-    auto flush = [&](qint64 id, const QString& storedAt, const QString& computer) {
+    auto put = [&](qint64 question, const QString& answer) {
+        // A response to a question no longer in the questionnaire has no
+        // column: deleting a question is refused once there are interviews.
+        const auto column = columnOf.constFind(question);
+        if (column != columnOf.constEnd())
+            answers[column.value()] = answer;
+    };
+    auto putLine = [&](qint64 id, const QString& storedAt, const QString& computer) {
         out += QByteArray::number(id) + ';' + csvField(localTime(storedAt)) + ';' + csvField(computer);
         for (QString& answer : answers) {
             out += ';' + csvField(answer);
@@ -136,28 +144,45 @@ QByteArray interviewsCsv(store::Operation& operation, store::Query& query, const
         }
         out += kLineEnd;
     };
-    qint64 current = -1;
-    QString storedAt;
-    QString computer;
-    for (; !query.eof(); query.next()) {
-        const qint64 id = query.fieldInt(0);
-        if (id != current) {
-            if (current >= 0)
-                flush(current, storedAt, computer);
-            current = id;
-            storedAt = query.fieldText(1);
-            computer = query.fieldText(2);
-        }
-        if (query.field(3).isNull())
-            continue;
-        // A response to a question no longer in the questionnaire has no
-        // column: deleting a question is refused once there are interviews.
-        const auto column = columnOf.constFind(query.fieldInt(3));
-        if (column != columnOf.constEnd())
-            answers[column.value()] = query.fieldText(4);
+
+    // One row per interview costs far less than one per response; an
+    // interview whose answers together pass the largest value a statement
+    // may return is read response by response instead.
+    bool perInterview = true;
+    try {
+        operation.open(query, QString::fromLatin1(sql::ExportInterviewResponses), {key});
+    } catch (const store::DbError& error) {
+        if (error.kind() != store::DbError::Other)
+            throw;
+        perInterview = false;
     }
-    if (current >= 0)
-        flush(current, storedAt, computer);
+    if (perInterview) {
+        for (; !query.eof(); query.next()) {
+            const QJsonObject responses = QJsonDocument::fromJson(query.fieldText(3).toUtf8()).object();
+            for (auto response = responses.constBegin(); response != responses.constEnd(); ++response)
+                put(response.key().toLongLong(), response.value().toString());
+            putLine(query.fieldInt(0), query.fieldText(1), query.fieldText(2));
+        }
+    } else {
+        operation.open(query, QString::fromLatin1(sql::ExportInterviewResponsesOneByOne), {key});
+        qint64 current = -1;
+        QString storedAt;
+        QString computer;
+        for (; !query.eof(); query.next()) {
+            const qint64 id = query.fieldInt(0);
+            if (id != current) {
+                if (current >= 0)
+                    putLine(current, storedAt, computer);
+                current = id;
+                storedAt = query.fieldText(1);
+                computer = query.fieldText(2);
+            }
+            if (!query.field(3).isNull())
+                put(query.fieldInt(3), query.fieldText(4));
+        }
+        if (current >= 0)
+            putLine(current, storedAt, computer);
+    }
     query.close();
     operation.commit();
     return out;
