@@ -405,6 +405,22 @@ private slots:
         QVERIFY(messages.texts().isEmpty());
     }
 
+    // A file that cannot be read: the user is told, and no file is made.
+    void aDatabaseFailureWritesNoFile()
+    {
+        kit::TempDatabase db;
+        Survey survey(db);
+        kit::ScriptedMessages messages;
+        kit::ScreenHost host;
+        TForm55* form = open();
+        db.exec(QStringLiteral("DROP TABLE RESPONSES"));
+        const QString path = QDir(db.dir()).filePath(QStringLiteral("interviews.csv"));
+        exportTo(form, true, path);
+        QCOMPARE(messages.texts(), QStringList{QStringLiteral("Παρουσιάστηκε σφάλμα.")});
+        QCOMPARE(messages.shown().at(0).kind, ui::MessageBox::Error);
+        QVERIFY(!QFile::exists(path));
+    }
+
     // A full disk or a folder that may not be written: the user is told why
     // in Greek, the older file under the name stays as it was, and nothing
     // half-written is left beside it.

@@ -100,8 +100,8 @@ QByteArray frequenciesCsv(store::Operation& operation, store::Query& query, cons
     QByteArray out = kByteOrderMark;
     out += csvLine({tr("Αριθμός ερώτησης"), tr("Ερώτηση"), tr("Απάντηση"), tr("Πλήθος"), tr("Ποσοστό (%)")});
     for (const Row& row : rows) {
-        out += QByteArray::number(row.question) + ';' + csvField(row.questionText) + ';' + csvField(row.answer) +
-               ';' + QByteArray::number(row.count) + ';' +
+        out += QByteArray::number(row.question) + ';' + csvField(row.questionText) + ';' + csvField(row.answer) + ';' +
+               QByteArray::number(row.count) + ';' +
                analysis::decimalText(100.0 * analysis::share(row.count, interviewsOf.value(row.question))).toUtf8() +
                kLineEnd;
     }

@@ -491,8 +491,9 @@ void TForm55::exportCsv(bool interviews)
         bytes = interviews ? exporting::interviewsCsv(op, query, CurrentKey)
                            : exporting::frequenciesCsv(op, query, CurrentKey);
     } catch (const store::DbError& error) {
-        ui::reportFailure(this, interviews ? QStringLiteral("read the interviews to export")
-                                           : QStringLiteral("read the counts to export"),
+        ui::reportFailure(this,
+                          interviews ? QStringLiteral("read the interviews to export")
+                                     : QStringLiteral("read the counts to export"),
                           error, tr("Παρουσιάστηκε σφάλμα."));
         return;
     }
