@@ -1,5 +1,7 @@
 #include "results/results_form.h"
 
+#include "export/csv_export.h"
+#include "export/file_writer.h"
 #include "results/crosstab_form.h"
 #include "results/emf_device.h"
 #include "results/report.h"
@@ -9,6 +11,7 @@
 #include "store/text.h"
 #include "surveys/surveys_menu.h"
 #include "ui/failure.h"
+#include "ui/file_dialog.h"
 #include "ui/look.h"
 #include "ui/message_box.h"
 #include "ui/navigation.h"
@@ -22,6 +25,7 @@
 #include <QDir>
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -274,6 +278,14 @@ TForm55::TForm55(QWidget* parent) : ui::Screen(parent)
     CheckBox1->setObjectName(QStringLiteral("CheckBox1"));
     CheckBox1->setGeometry(172, 639, 60, 24);
 
+    ButtonExport = new QPushButton(tr("Ε&ξαγωγή…"), this);
+    ButtonExport->setObjectName(QStringLiteral("ButtonExport"));
+    ButtonExport->setGeometry(238, 638, 80, 26);
+    auto* exportMenu = new QMenu(ButtonExport);
+    ActionExportFrequencies = exportMenu->addAction(tr("Συχνότητες σε CSV…"));
+    ActionExportInterviews = exportMenu->addAction(tr("Συνεντεύξεις σε CSV…"));
+    ButtonExport->setMenu(exportMenu);
+
     // One question against another, from the interview records.
     ButtonCrossTab = new QPushButton(tr("&Διασταύρωση"), this);
     ButtonCrossTab->setObjectName(QStringLiteral("ButtonCrossTab"));
@@ -294,6 +306,8 @@ TForm55::TForm55(QWidget* parent) : ui::Screen(parent)
     connect(Button1, &QPushButton::clicked, this, &TForm55::Button1Click);
     connect(Button2, &QPushButton::clicked, this, &TForm55::Button2Click);
     connect(ButtonCrossTab, &QPushButton::clicked, this, &TForm55::ButtonCrossTabClick);
+    connect(ActionExportFrequencies, &QAction::triggered, this, &TForm55::ExportFrequenciesClick);
+    connect(ActionExportInterviews, &QAction::triggered, this, &TForm55::ExportInterviewsClick);
     connect(CheckBox1, &QCheckBox::toggled, this, &TForm55::CheckBox1Click);
     connect(ComboBox1, &QComboBox::currentIndexChanged, this, &TForm55::ComboBox1Change);
     connect(DBEdit1, &QLineEdit::textChanged, this, &TForm55::DBEdit1Change);
@@ -317,7 +331,7 @@ TForm55::TForm55(QWidget* parent) : ui::Screen(parent)
     });
 
     ui::setTabOrder({DBGrid1, NavigatorFirst, NavigatorPrior, NavigatorNext, NavigatorLast, DBRichEdit1, DBGrid2,
-                     ComboBox1, CheckBox1, ButtonCrossTab, Button2, Button1});
+                     ComboBox1, CheckBox1, ButtonExport, ButtonCrossTab, Button2, Button1});
 
     Button2->setEnabled(false);
     for (QPushButton* button : {NavigatorFirst, NavigatorPrior, NavigatorNext, NavigatorLast})
@@ -452,3 +466,42 @@ void TForm55::Button2Click()
 }
 
 void TForm55::ButtonCrossTabClick() { ui::openScreen(this, new CrossTabForm); }
+
+void TForm55::ExportFrequenciesClick() { exportCsv(false); }
+
+void TForm55::ExportInterviewsClick() { exportCsv(true); }
+
+void TForm55::exportCsv(bool interviews)
+{
+    ui::FileDialog::Request request;
+    request.directory = StartDirectory;
+    request.fileName = interviews ? tr("Συνεντεύξεις.csv") : tr("Συχνότητες.csv");
+    request.filter = tr("Αρχεία CSV (*.csv)");
+    request.defaultSuffix = QStringLiteral("csv");
+    const QString path = ui::FileDialog::getSaveFileName(this, request);
+    if (path.isEmpty())
+        return;
+
+    // A connection of its own: the screen's queries hold what it shows.
+    store::Connection connection;
+    store::Query query(connection);
+    QByteArray bytes;
+    try {
+        store::Operation op(connection);
+        bytes = interviews ? exporting::interviewsCsv(op, query, CurrentKey)
+                           : exporting::frequenciesCsv(op, query, CurrentKey);
+    } catch (const store::DbError& error) {
+        ui::reportFailure(this,
+                          interviews ? QStringLiteral("read the interviews to export")
+                                     : QStringLiteral("read the counts to export"),
+                          error, tr("Παρουσιάστηκε σφάλμα."));
+        return;
+    }
+    QString why;
+    if (!exporting::replaceFile(path, bytes, &why)) {
+        ui::MessageBox::error(this, tr("Το αρχείο δεν γράφτηκε· ό,τι υπήρχε με αυτό το όνομα έμεινε όπως ήταν.") +
+                                        QLatin1Char('\r') + why);
+        return;
+    }
+    ui::MessageBox::information(this, tr("Η εξαγωγή ολοκληρώθηκε.") + QLatin1Char('\r') + path);
+}

@@ -9,6 +9,7 @@
 class QCheckBox;
 class QComboBox;
 class QDataWidgetMapper;
+class QAction;
 class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
@@ -75,6 +76,10 @@ public:
     void Button1Click();
     void Button2Click();
     void ButtonCrossTabClick();
+    // The survey's counts, or its interview records, to a CSV file the user
+    // chooses.
+    void ExportFrequenciesClick();
+    void ExportInterviewsClick();
     void CheckBox1Click();
     void ComboBox1Change();
     void DBEdit1Change();
@@ -103,6 +108,9 @@ public:
     QComboBox* ComboBox1;
     QCheckBox* CheckBox1;
     QPushButton* ButtonCrossTab; // &Διασταύρωση
+    QPushButton* ButtonExport;   // Ε&ξαγωγή…, with its menu
+    QAction* ActionExportFrequencies;
+    QAction* ActionExportInterviews;
     QPushButton* Button2;        // Ε&κτύπωση
     QPushButton* Button1; // Έ&ξοδος
 
@@ -112,6 +120,8 @@ public:
     store::Query ADOQuery1{ADOConnection2};
 
 private:
+    void exportCsv(bool interviews);
+
     ResultRows* m_questions;
     ResultRows* m_answers;
     QDataWidgetMapper* DataSource1;

@@ -175,6 +175,28 @@ inline constexpr char CrossTabCountsFiltered[] =
     "WHERE I.HASH_KEY=? AND F.QUESTION_ORDER=? AND F.POSSIBLE_ANSWER_DESCRIPTION=? "
     "GROUP BY R.POSSIBLE_ANSWER_DESCRIPTION, C.POSSIBLE_ANSWER_DESCRIPTION";
 
+// Exports. Every answer of the survey with its count, by question number
+// and, within a question, in the order the results screen lists them.
+inline constexpr char ExportAnswerCounts[] =
+    "SELECT Q.QUESTION_ORDER, Q.QUESTION_DESCRIPTION, A.POSSIBLE_ANSWER_DESCRIPTION, A.COUNT_SELECTIONS "
+    "FROM QUESTIONS Q JOIN POSSIBLE_ANSWERS A ON A.HASH_KEY=Q.HASH_KEY AND A.QUESTION_ORDER=Q.QUESTION_ORDER "
+    "WHERE Q.HASH_KEY=? ORDER BY Q.QUESTION_ORDER, A.POSSIBLE_ANSWER_DESCRIPTION COLLATE NOCASE ASC";
+// The survey's recorded interviews by id, each with its responses as one
+// JSON object from question number to answer text: one range of
+// INTERVIEWS_OF_SURVEY, each interview's responses one range of the primary
+// key of RESPONSES, and one row per interview rather than per response.
+inline constexpr char ExportInterviewResponses[] =
+    "SELECT I.INTERVIEW_ID, I.STORED_AT, I.COMPUTER, (SELECT json_group_object(R.QUESTION_ORDER, "
+    "R.POSSIBLE_ANSWER_DESCRIPTION) FROM RESPONSES R WHERE R.INTERVIEW_ID=I.INTERVIEW_ID) "
+    "FROM INTERVIEWS I WHERE I.HASH_KEY=? ORDER BY I.INTERVIEW_ID";
+// The same one row per response, for a survey whose interviews hold more
+// text together than one value may: an interview without responses still
+// has its row, with NULLs.
+inline constexpr char ExportInterviewResponsesOneByOne[] =
+    "SELECT I.INTERVIEW_ID, I.STORED_AT, I.COMPUTER, R.QUESTION_ORDER, R.POSSIBLE_ANSWER_DESCRIPTION "
+    "FROM INTERVIEWS I LEFT JOIN RESPONSES R ON R.INTERVIEW_ID=I.INTERVIEW_ID "
+    "WHERE I.HASH_KEY=? ORDER BY I.INTERVIEW_ID, R.QUESTION_ORDER";
+
 // The results screen and the report build these two by joining texts. The
 // key is quoted as an SQL literal (quotes doubled) and the number must be a
 // whole number, so nothing read from a file can change the statement's shape.

@@ -41,6 +41,26 @@ QString FileDialog::getOpenFileName(QWidget* parent, const Request& request)
     return dialog.selectedFiles().constFirst();
 }
 
+QString FileDialog::getSaveFileName(QWidget* parent, const Request& request)
+{
+    Script& s = script();
+    s.requests.append(request);
+    if (!s.answers.isEmpty()) {
+        const std::optional<QString> answer = s.answers.takeFirst();
+        return answer.value_or(QString());
+    }
+    QFileDialog dialog(parent);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setDirectory(request.directory);
+    dialog.setNameFilter(request.filter);
+    dialog.setDefaultSuffix(request.defaultSuffix);
+    dialog.selectFile(request.fileName);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return QString();
+    return dialog.selectedFiles().constFirst();
+}
+
 void FileDialog::setNextFileName(const QString& path) { script().answers.append(path); }
 void FileDialog::setNextCancel() { script().answers.append(std::nullopt); }
 void FileDialog::clearScript() { script() = Script(); }

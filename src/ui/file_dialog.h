@@ -7,7 +7,7 @@ class QWidget;
 namespace ui
 {
 
-// The file-open dialog. Tests preset the next choice (a file, or a cancel)
+// The file-open and file-save dialogs. Tests preset the next choice (a file, or a cancel)
 // and read back how the dialog was asked for.
 class FileDialog
 {
@@ -21,6 +21,9 @@ public:
 
     // Returns the chosen path, or an empty text when cancelled.
     static QString getOpenFileName(QWidget* parent, const Request& request);
+    // The same for a file to write: asks before an existing file is
+    // replaced.
+    static QString getSaveFileName(QWidget* parent, const Request& request);
 
     // Test seam: the next call returns this path without showing anything.
     static void setNextFileName(const QString& path);
