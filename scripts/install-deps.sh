@@ -10,6 +10,7 @@ packages=(
   fonts-dejavu-core fonts-dejavu-extra
   qt6-svg-dev libuemf-dev libemf2svg-dev libkainjow-mustache-dev
   poppler-utils
+  libreadstat-dev pspp
   clang-format
 )
 
