@@ -29,8 +29,8 @@ namespace
 {
 
 // 150 characters, the longest answer the questionnaire takes: its label
-// keeps the first 60 (120 bytes of UTF-8).
-const QString kLongAnswer = QStringLiteral("Ψ") + QString(148, QChar(0x03C9)) + QStringLiteral("Ω");
+// keeps the first 60 (119 bytes of UTF-8; byte 120 is half a letter).
+const QString kLongAnswer = QStringLiteral("A") + QString(148, QChar(0x03C9)) + QStringLiteral("Ω");
 
 // A finalised survey of three questions, numbered 1, 2 and 10 (the names
 // follow the numbers), with answers entered in an order that is not the
