@@ -130,8 +130,8 @@ Tables pspp(const QString& sav, const QString& commands)
     file.write(QStringLiteral("SET LOCALE='UTF-8'.\nGET FILE='%1'.\n%2\n").arg(sav, commands).toUtf8());
     file.close();
     QProcess process;
-    process.start(QStringLiteral("pspp"), {QStringLiteral("-O"), QStringLiteral("format=csv"), QStringLiteral("-o"),
-                                          output, syntax});
+    process.start(QStringLiteral("pspp"),
+                  {QStringLiteral("-O"), QStringLiteral("format=csv"), QStringLiteral("-o"), output, syntax});
     if (!process.waitForFinished(60000) || process.exitCode() != 0)
         return {{QStringLiteral("failure"),
                  {{QString::fromUtf8(process.readAllStandardOutput() + process.readAllStandardError())}}}};
@@ -273,9 +273,9 @@ private slots:
         db.addAnswer(other, 1, QStringLiteral("Άνδρας"));
         survey.add(other, QStringLiteral("2026-03-04T06:00:00Z"), {QStringLiteral("Άνδρας")}, {1});
         // Stored by an earlier build without the zone.
-        const QString second = survey.add(survey.key, QStringLiteral("2026-12-31 23:59:58"),
-                                          {QStringLiteral("Γυναίκα"), QStringLiteral("Α κόμμα"),
-                                           QStringLiteral("18-34")});
+        const QString second =
+            survey.add(survey.key, QStringLiteral("2026-12-31 23:59:58"),
+                       {QStringLiteral("Γυναίκα"), QStringLiteral("Α κόμμα"), QStringLiteral("18-34")});
 
         const QString sav = QDir(db.dir()).filePath(QStringLiteral("έρευνα.sav"));
         QString error;

@@ -237,7 +237,8 @@ bool encode(const Survey& survey, QByteArray* bytes, readstat_error_t* failure)
     if (weighted) {
         weight = readstat_add_variable(writer, "WEIGHT", READSTAT_TYPE_DOUBLE, 0);
         readstat_variable_set_format(weight, "F10.0");
-        readstat_variable_set_label(weight, tr("Πλήθος συνεντεύξεων που αντιπροσωπεύει η περίπτωση").toUtf8().constData());
+        readstat_variable_set_label(weight,
+                                    tr("Πλήθος συνεντεύξεων που αντιπροσωπεύει η περίπτωση").toUtf8().constData());
         readstat_variable_set_measure(weight, READSTAT_MEASURE_SCALE);
         if (!check(readstat_writer_set_fweight_variable(writer, weight)))
             return false;
