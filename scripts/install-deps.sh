@@ -11,6 +11,7 @@ packages=(
   qt6-svg-dev libuemf-dev libemf2svg-dev libkainjow-mustache-dev
   poppler-utils
   python3
+  libreadstat-dev pspp
   clang-format
 )
 

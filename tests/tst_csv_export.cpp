@@ -238,10 +238,41 @@ private slots:
         QStringList entries;
         for (QAction* action : button->menu()->actions())
             entries.append(action->text());
-        QCOMPARE(entries, (QStringList{"Συχνότητες σε CSV…", "Συνεντεύξεις σε CSV…"}));
+        QCOMPARE(entries,
+                 (QStringList{"Συχνότητες σε CSV…", "Συνεντεύξεις σε CSV…", "Συνεντεύξεις για SPSS (.sav)…"}));
         for (QWidget* other : {static_cast<QWidget*>(form->CheckBox1), static_cast<QWidget*>(form->ButtonCrossTab)})
             QVERIFY2(!button->geometry().intersects(other->geometry()), qPrintable(other->objectName()));
         QVERIFY(form->rect().contains(button->geometry()));
+    }
+
+    // The SPSS entry writes its file through the same dialog and the same
+    // messages; what is in the file is the SPSS export's own business.
+    void theSpssEntryWritesItsFileOrSaysWhyNot()
+    {
+        kit::TempDatabase db;
+        Survey survey(db);
+        kit::ScriptedMessages messages;
+        kit::ScreenHost host;
+        TForm55* form = open();
+        const QString path = QDir(db.dir()).filePath(QStringLiteral("έρευνα.sav"));
+        ui::FileDialog::clearScript();
+        ui::FileDialog::setNextFileName(path);
+        form->ActionExportSpss->trigger();
+        kit::ScreenHost::settle();
+        QCOMPARE(messages.texts().value(0), QStringLiteral("Η εξαγωγή ολοκληρώθηκε.\r") + path);
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.read(4), QByteArray("$FL2"));
+
+        const QString nowhere = QDir(db.dir()).filePath(QStringLiteral("χωρίς φάκελο/έρευνα.sav"));
+        ui::FileDialog::setNextFileName(nowhere);
+        form->ActionExportSpss->trigger();
+        kit::ScreenHost::settle();
+        QCOMPARE(messages.texts().size(), 2);
+        QVERIFY2(messages.texts().at(1).startsWith(
+                     QStringLiteral("Το αρχείο δεν γράφτηκε· ό,τι υπήρχε με αυτό το όνομα έμεινε όπως ήταν.\r")),
+                 qPrintable(messages.texts().at(1)));
+        QVERIFY(!QFile::exists(nowhere));
     }
 
     void theCountsReadBackFieldByField()

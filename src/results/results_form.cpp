@@ -1,6 +1,7 @@
 #include "results/results_form.h"
 
 #include "export/csv_export.h"
+#include "export/sav_export.h"
 #include "export/file_writer.h"
 #include "results/crosstab_form.h"
 #include "results/emf_device.h"
@@ -32,6 +33,8 @@
 #include <QStyle>
 #include <QTableView>
 #include <QTextStream>
+
+#include <cstdio>
 
 QString ResultsStatement;
 QString ResultsQuestionOrder;
@@ -284,6 +287,7 @@ TForm55::TForm55(QWidget* parent) : ui::Screen(parent)
     auto* exportMenu = new QMenu(ButtonExport);
     ActionExportFrequencies = exportMenu->addAction(tr("Συχνότητες σε CSV…"));
     ActionExportInterviews = exportMenu->addAction(tr("Συνεντεύξεις σε CSV…"));
+    ActionExportSpss = exportMenu->addAction(tr("Συνεντεύξεις για SPSS (.sav)…"));
     ButtonExport->setMenu(exportMenu);
 
     // One question against another, from the interview records.
@@ -308,6 +312,7 @@ TForm55::TForm55(QWidget* parent) : ui::Screen(parent)
     connect(ButtonCrossTab, &QPushButton::clicked, this, &TForm55::ButtonCrossTabClick);
     connect(ActionExportFrequencies, &QAction::triggered, this, &TForm55::ExportFrequenciesClick);
     connect(ActionExportInterviews, &QAction::triggered, this, &TForm55::ExportInterviewsClick);
+    connect(ActionExportSpss, &QAction::triggered, this, &TForm55::ExportSpssClick);
     connect(CheckBox1, &QCheckBox::toggled, this, &TForm55::CheckBox1Click);
     connect(ComboBox1, &QComboBox::currentIndexChanged, this, &TForm55::ComboBox1Change);
     connect(DBEdit1, &QLineEdit::textChanged, this, &TForm55::DBEdit1Change);
@@ -467,17 +472,29 @@ void TForm55::Button2Click()
 
 void TForm55::ButtonCrossTabClick() { ui::openScreen(this, new CrossTabForm); }
 
-void TForm55::ExportFrequenciesClick() { exportCsv(false); }
+void TForm55::ExportFrequenciesClick() { exportFile(Export::Frequencies); }
 
-void TForm55::ExportInterviewsClick() { exportCsv(true); }
+void TForm55::ExportInterviewsClick() { exportFile(Export::Interviews); }
 
-void TForm55::exportCsv(bool interviews)
+void TForm55::ExportSpssClick() { exportFile(Export::Spss); }
+
+void TForm55::exportFile(Export what)
 {
     ui::FileDialog::Request request;
     request.directory = StartDirectory;
-    request.fileName = interviews ? tr("Συνεντεύξεις.csv") : tr("Συχνότητες.csv");
-    request.filter = tr("Αρχεία CSV (*.csv)");
-    request.defaultSuffix = QStringLiteral("csv");
+    switch (what) {
+    case Export::Frequencies:
+        request.fileName = tr("Συχνότητες.csv");
+        break;
+    case Export::Interviews:
+        request.fileName = tr("Συνεντεύξεις.csv");
+        break;
+    case Export::Spss:
+        request.fileName = tr("Συνεντεύξεις.sav");
+        break;
+    }
+    request.filter = what == Export::Spss ? tr("Αρχεία SPSS (*.sav)") : tr("Αρχεία CSV (*.csv)");
+    request.defaultSuffix = what == Export::Spss ? QStringLiteral("sav") : QStringLiteral("csv");
     const QString path = ui::FileDialog::getSaveFileName(this, request);
     if (path.isEmpty())
         return;
@@ -485,20 +502,26 @@ void TForm55::exportCsv(bool interviews)
     // A connection of its own: the screen's queries hold what it shows.
     store::Connection connection;
     store::Query query(connection);
-    QByteArray bytes;
+    bool written = false;
+    QString why;
     try {
         store::Operation op(connection);
-        bytes = interviews ? exporting::interviewsCsv(op, query, CurrentKey)
-                           : exporting::frequenciesCsv(op, query, CurrentKey);
+        if (what == Export::Spss) {
+            written = exporting::writeSav(op, query, CurrentKey, path, &why);
+        } else {
+            const QByteArray bytes = what == Export::Interviews ? exporting::interviewsCsv(op, query, CurrentKey)
+                                                                : exporting::frequenciesCsv(op, query, CurrentKey);
+            written = exporting::replaceFile(path, bytes, &why);
+        }
     } catch (const store::DbError& error) {
         ui::reportFailure(this,
-                          interviews ? QStringLiteral("read the interviews to export")
-                                     : QStringLiteral("read the counts to export"),
+                          what == Export::Frequencies ? QStringLiteral("read the counts to export")
+                                                      : QStringLiteral("read the interviews to export"),
                           error, tr("Παρουσιάστηκε σφάλμα."));
         return;
     }
-    QString why;
-    if (!exporting::replaceFile(path, bytes, &why)) {
+    if (!written) {
+        std::fprintf(stderr, "polvena: export: %s\n", qPrintable(why));
         ui::MessageBox::error(this, tr("Το αρχείο δεν γράφτηκε· ό,τι υπήρχε με αυτό το όνομα έμεινε όπως ήταν.") +
                                         QLatin1Char('\r') + why);
         return;

@@ -80,6 +80,7 @@ public:
     // chooses.
     void ExportFrequenciesClick();
     void ExportInterviewsClick();
+    void ExportSpssClick();
     void CheckBox1Click();
     void ComboBox1Change();
     void DBEdit1Change();
@@ -111,6 +112,7 @@ public:
     QPushButton* ButtonExport;   // Ε&ξαγωγή…, with its menu
     QAction* ActionExportFrequencies;
     QAction* ActionExportInterviews;
+    QAction* ActionExportSpss;
     QPushButton* Button2;        // Ε&κτύπωση
     QPushButton* Button1; // Έ&ξοδος
 
@@ -120,7 +122,8 @@ public:
     store::Query ADOQuery1{ADOConnection2};
 
 private:
-    void exportCsv(bool interviews);
+    enum class Export { Frequencies, Interviews, Spss };
+    void exportFile(Export what);
 
     ResultRows* m_questions;
     ResultRows* m_answers;

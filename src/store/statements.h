@@ -197,6 +197,27 @@ inline constexpr char ExportInterviewResponsesOneByOne[] =
     "FROM INTERVIEWS I LEFT JOIN RESPONSES R ON R.INTERVIEW_ID=I.INTERVIEW_ID "
     "WHERE I.HASH_KEY=? ORDER BY I.INTERVIEW_ID, R.QUESTION_ORDER";
 
+// SPSS EXPORT
+// The questionnaire, answers in the order they were entered (their codes
+// in the file follow it), and every record of the survey. A response comes
+// back as its answer's rowid, looked up by the answers' unique index, since
+// carrying each answer's text (up to 150 characters) out of the engine for
+// every response costs several times more.
+inline constexpr char SavQuestions[] =
+    "SELECT QUESTION_ORDER, QUESTION_DESCRIPTION FROM QUESTIONS WHERE HASH_KEY=? ORDER BY QUESTION_ORDER";
+inline constexpr char SavAnswers[] = "SELECT QUESTION_ORDER, POSSIBLE_ANSWER_DESCRIPTION, rowid FROM POSSIBLE_ANSWERS "
+                                     "WHERE HASH_KEY=? ORDER BY QUESTION_ORDER, rowid";
+inline constexpr char SavInterviews[] =
+    "SELECT INTERVIEW_ID, STORED_AT FROM INTERVIEWS WHERE HASH_KEY=? ORDER BY INTERVIEW_ID";
+inline constexpr char SavResponses[] =
+    "SELECT R.INTERVIEW_ID, A.rowid FROM INTERVIEWS I JOIN RESPONSES R ON R.INTERVIEW_ID=I.INTERVIEW_ID "
+    "JOIN POSSIBLE_ANSWERS A ON A.HASH_KEY=R.HASH_KEY AND A.QUESTION_ORDER=R.QUESTION_ORDER AND "
+    "A.POSSIBLE_ANSWER_DESCRIPTION=R.POSSIBLE_ANSWER_DESCRIPTION WHERE I.HASH_KEY=?";
+// The counts from before records were kept, answer by answer.
+inline constexpr char SavUnrecordedCounts[] =
+    "SELECT QUESTION_ORDER, POSSIBLE_ANSWER_DESCRIPTION, COUNT_SELECTIONS FROM UNRECORDED_COUNTS WHERE HASH_KEY=? "
+    "AND COUNT_SELECTIONS>0 ORDER BY QUESTION_ORDER, POSSIBLE_ANSWER_DESCRIPTION";
+
 // The results screen and the report build these two by joining texts. The
 // key is quoted as an SQL literal (quotes doubled) and the number must be a
 // whole number, so nothing read from a file can change the statement's shape.
