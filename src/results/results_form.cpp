@@ -3,6 +3,7 @@
 #include "results/crosstab_form.h"
 #include "results/emf_device.h"
 #include "results/report.h"
+#include "results/survey_report.h"
 #include "store/context.h"
 #include "store/globals.h"
 #include "store/statements.h"
@@ -275,6 +276,9 @@ TForm55::TForm55(QWidget* parent) : ui::Screen(parent)
     CheckBox1->setGeometry(172, 639, 60, 24);
 
     // One question against another, from the interview records.
+    ButtonSurveyReport = new QPushButton(tr("Αναφορά έ&ρευνας"), this);
+    ButtonSurveyReport->setObjectName(QStringLiteral("ButtonSurveyReport"));
+    ButtonSurveyReport->setGeometry(284, 638, 110, 26);
     ButtonCrossTab = new QPushButton(tr("&Διασταύρωση"), this);
     ButtonCrossTab->setObjectName(QStringLiteral("ButtonCrossTab"));
     ButtonCrossTab->setGeometry(400, 638, 90, 26);
@@ -294,6 +298,7 @@ TForm55::TForm55(QWidget* parent) : ui::Screen(parent)
     connect(Button1, &QPushButton::clicked, this, &TForm55::Button1Click);
     connect(Button2, &QPushButton::clicked, this, &TForm55::Button2Click);
     connect(ButtonCrossTab, &QPushButton::clicked, this, &TForm55::ButtonCrossTabClick);
+    connect(ButtonSurveyReport, &QPushButton::clicked, this, &TForm55::ButtonSurveyReportClick);
     connect(CheckBox1, &QCheckBox::toggled, this, &TForm55::CheckBox1Click);
     connect(ComboBox1, &QComboBox::currentIndexChanged, this, &TForm55::ComboBox1Change);
     connect(DBEdit1, &QLineEdit::textChanged, this, &TForm55::DBEdit1Change);
@@ -317,7 +322,7 @@ TForm55::TForm55(QWidget* parent) : ui::Screen(parent)
     });
 
     ui::setTabOrder({DBGrid1, NavigatorFirst, NavigatorPrior, NavigatorNext, NavigatorLast, DBRichEdit1, DBGrid2,
-                     ComboBox1, CheckBox1, ButtonCrossTab, Button2, Button1});
+                     ComboBox1, CheckBox1, ButtonSurveyReport, ButtonCrossTab, Button2, Button1});
 
     Button2->setEnabled(false);
     for (QPushButton* button : {NavigatorFirst, NavigatorPrior, NavigatorNext, NavigatorLast})
@@ -452,3 +457,16 @@ void TForm55::Button2Click()
 }
 
 void TForm55::ButtonCrossTabClick() { ui::openScreen(this, new CrossTabForm); }
+
+void TForm55::ButtonSurveyReportClick()
+{
+    // The chart of the kind and view on the screen; before any question is
+    // shown, the kind last chosen, flat.
+    chart::Kind kind = static_cast<chart::Kind>(qBound(0, static_cast<int>(ChartKind), 2));
+    bool threeD = CheckBox1->isChecked();
+    if (const ChartView* shown = visibleChart()) {
+        kind = shown->kind();
+        threeD = shown->threeD();
+    }
+    report::printSurveyReport(this, kind, threeD);
+}

@@ -75,6 +75,7 @@ public:
     void Button1Click();
     void Button2Click();
     void ButtonCrossTabClick();
+    void ButtonSurveyReportClick();
     void CheckBox1Click();
     void ComboBox1Change();
     void DBEdit1Change();
@@ -102,6 +103,7 @@ public:
     ChartView* DBChart6;
     QComboBox* ComboBox1;
     QCheckBox* CheckBox1;
+    QPushButton* ButtonSurveyReport; // Αναφορά έ&ρευνας
     QPushButton* ButtonCrossTab; // &Διασταύρωση
     QPushButton* Button2;        // Ε&κτύπωση
     QPushButton* Button1; // Έ&ξοδος
