@@ -207,6 +207,24 @@ private slots:
     void init() { ChartKind = 0; }
     void cleanup() { TForm66::setPdfOutput(QString()); }
 
+    // The button stands in the screen's bottom row, its text whole, over no
+    // other control.
+    void theButtonHasItsOwnPlaceInTheBottomRow()
+    {
+        kit::TempDatabase db;
+        kit::ScreenHost host;
+        addQuestionnaire(db, 1, 2, 10);
+        TForm55* form = openResults();
+        QPushButton* button = form->findChild<QPushButton*>(QStringLiteral("ButtonSurveyReport"));
+        QVERIFY(button);
+        QVERIFY(button->isVisible() && button->isEnabled());
+        QVERIFY2(button->sizeHint().width() <= button->width(), qPrintable(QString::number(button->sizeHint().width())));
+        QVERIFY(form->rect().contains(button->geometry()));
+        for (QWidget* other : std::initializer_list<QWidget*>{form->ComboBox1, form->CheckBox1, form->ButtonCrossTab,
+                                                              form->Button2, form->Button1})
+            QVERIFY2(!button->geometry().intersects(other->geometry()), qPrintable(other->objectName()));
+    }
+
     void theReportHoldsTheSurveyAndEveryQuestionInOrder()
     {
         kit::TempDatabase db;

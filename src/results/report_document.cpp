@@ -83,10 +83,9 @@ public:
     {
         if (!present || !isChart(format) || rect.isEmpty())
             return;
-        const QRectF area = chartDesignArea(rect.size());
-        if (area != m_laidOut) {
-            m_layout = chart::layOut(points, kind, threeD, area);
-            m_laidOut = area;
+        if (chartDesignArea(rect.size()) != m_laidOut) {
+            m_laidOut = chartDesignArea(rect.size());
+            m_layout = chart::layOut(points, kind, threeD, m_laidOut);
         }
         paintChart(*painter, rect, m_layout, points);
     }

@@ -278,7 +278,7 @@ TForm55::TForm55(QWidget* parent) : ui::Screen(parent)
     // One question against another, from the interview records.
     ButtonSurveyReport = new QPushButton(tr("Αναφορά έ&ρευνας"), this);
     ButtonSurveyReport->setObjectName(QStringLiteral("ButtonSurveyReport"));
-    ButtonSurveyReport->setGeometry(284, 638, 110, 26);
+    ButtonSurveyReport->setGeometry(274, 638, 120, 26);
     ButtonCrossTab = new QPushButton(tr("&Διασταύρωση"), this);
     ButtonCrossTab->setObjectName(QStringLiteral("ButtonCrossTab"));
     ButtonCrossTab->setGeometry(400, 638, 90, 26);

@@ -43,9 +43,9 @@ constexpr double kPad = 4;
 // tallest the one-question report allows, so that a question of ten
 // answers takes no more than a page.
 constexpr double kChartHeight = 0.42;
-constexpr double kCountWidth = 78;
-constexpr double kShareWidth = 78;
-constexpr double kMarginWidth = 118;
+constexpr double kCountWidth = 96;
+constexpr double kShareWidth = 80;
+constexpr double kMarginWidth = 144;
 
 const char kSurveyRow[] =
     "SELECT TITLE, AUTHOR, START_DATE, END_DATE, SURVEY_IDENTITY, NOTES FROM SURVEYS WHERE HASH_KEY=?";
