@@ -13,6 +13,7 @@
 #include "results/survey_report.h"
 #include "store/context.h"
 #include "store/globals.h"
+#include "ui/failure.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -408,6 +409,40 @@ private slots:
         QVERIFY(messages.texts().isEmpty());
         checkPages(pdf);
         QCOMPARE(pdfText(pdf).count(QStringLiteral("Βάση (n)")), 100);
+    }
+
+    // The survey cannot be read, or is gone: the user is told, and nothing
+    // is printed.
+    void aSurveyThatCannotBeReadIsToldAndNothingIsPrinted_data()
+    {
+        QTest::addColumn<QString>("what");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("survey deleted meanwhile") << "deleted" << ui::vanishedSurveyMessage();
+        QTest::newRow("database file gone") << "gone" << QStringLiteral("Παρουσιάστηκε σφάλμα.");
+    }
+
+    void aSurveyThatCannotBeReadIsToldAndNothingIsPrinted()
+    {
+        QFETCH(QString, what);
+        QFETCH(QString, message);
+        kit::TempDatabase db;
+        kit::ScriptedMessages messages;
+        kit::ScreenHost host;
+        addQuestionnaire(db, 3, 3, 10);
+        TForm55* form = openResults();
+        if (what == QLatin1String("deleted"))
+            db.exec(QStringLiteral("DELETE FROM SURVEYS WHERE HASH_KEY=?"), {m_key});
+        else
+            QVERIFY(QFile::rename(db.path(), db.path() + QStringLiteral(".moved")));
+        const QString pdf = pdfPath("unread.pdf");
+        TForm66::setPdfOutput(pdf);
+        form->ButtonSurveyReport->click();
+        QCOMPARE(messages.texts().size(), 1);
+        QCOMPARE(messages.shown().at(0).kind, ui::MessageBox::Error);
+        QVERIFY2(messages.texts().at(0).startsWith(message), qPrintable(messages.texts().at(0)));
+        QVERIFY(!QFile::exists(pdf));
+        if (what != QLatin1String("deleted"))
+            QFile::rename(db.path() + QStringLiteral(".moved"), db.path());
     }
 
     // A PDF that cannot be written (a full disk, a folder that is not

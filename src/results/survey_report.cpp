@@ -138,7 +138,8 @@ SurveyData readSurvey(store::Operation& operation, store::Query& query, const QS
     SurveyData data;
     operation.beginRead();
     operation.open(query, QString::fromLatin1(kSurveyRow), {key});
-    if (!query.eof()) {
+    data.found = !query.eof();
+    if (data.found) {
         data.title = query.fieldText(0);
         data.author = query.fieldText(1);
         data.startDate = query.fieldText(2);
@@ -419,6 +420,11 @@ void printSurveyReport(QWidget* parent, chart::Kind kind, bool threeD)
     } catch (const store::DbError& error) {
         ui::reportFailure(parent, QStringLiteral("read the survey for its report"), error,
                           tr("Παρουσιάστηκε σφάλμα.") + QLatin1Char('\r') + error.text());
+        return;
+    }
+    if (!data.found) {
+        QTextStream(stderr) << "polvena: survey report: the survey " << CurrentKey << " is not in the file" << Qt::endl;
+        ui::MessageBox::error(parent, ui::vanishedSurveyMessage());
         return;
     }
     SurveyReport survey(std::move(data), kind, threeD, printedDateTimeText(QDateTime::currentDateTime()));

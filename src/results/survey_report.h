@@ -30,6 +30,9 @@ struct SurveyQuestion {
 };
 
 struct SurveyData {
+    // Whether the survey's row was there: another computer may have
+    // deleted it.
+    bool found = false;
     QString title;
     QString author;
     QString startDate;
