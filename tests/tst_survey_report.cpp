@@ -250,6 +250,8 @@ private slots:
         const QDateTime after = QDateTime::currentDateTime();
         QVERIFY(messages.texts().isEmpty());
         checkPages(pdf);
+        if (QTest::currentTestFailed())
+            return;
 
         const QStringList pages = pdfPages(pdf);
         const QString title = pages.value(0);
@@ -318,6 +320,8 @@ private slots:
         const QString pdf = print(form, "markup.pdf", messages);
         QVERIFY(messages.texts().isEmpty());
         checkPages(pdf);
+        if (QTest::currentTestFailed())
+            return;
         const QString text = pdfText(pdf);
         QVERIFY(text.contains(QStringLiteral("<h1>Τίτλος</h1>")));
         QVERIFY(text.contains(QStringLiteral("<b>Ερώτηση</b> {{chart}}")));
@@ -335,6 +339,8 @@ private slots:
         const QString pdf = print(form, "empty.pdf", messages);
         QVERIFY(messages.texts().isEmpty());
         checkPages(pdf);
+        if (QTest::currentTestFailed())
+            return;
         const QString text = pdfText(pdf);
         QVERIFY(text.contains(QRegularExpression(QStringLiteral("Αριθμός συνεντεύξεων:\\s+0\\s"))));
         QCOMPARE(text.count(QStringLiteral("Δεν έχουν καταγραφεί συνεντεύξεις")), 4);
@@ -357,6 +363,8 @@ private slots:
         const QString pdf = print(form, "thirty.pdf", messages);
         QVERIFY(messages.texts().isEmpty());
         checkPages(pdf);
+        if (QTest::currentTestFailed())
+            return;
         const QStringList pages = pdfPages(pdf);
         int questions = 0;
         for (int i = 1; i < pages.size(); ++i) {
@@ -379,6 +387,8 @@ private slots:
         const QString pdf = print(form, "long.pdf", messages);
         QVERIFY(messages.texts().isEmpty());
         checkPages(pdf);
+        if (QTest::currentTestFailed())
+            return;
         const QStringList pages = pdfPages(pdf);
         QVERIFY(pages.size() > 4);
         for (int i = 1; i < pages.size(); ++i)
@@ -408,6 +418,8 @@ private slots:
         qInfo("100 x 100 answers of 150 characters: %lld ms, %d pages", timer.elapsed(), pdfPageCount(pdf));
         QVERIFY(messages.texts().isEmpty());
         checkPages(pdf);
+        if (QTest::currentTestFailed())
+            return;
         QCOMPARE(pdfText(pdf).count(QStringLiteral("Βάση (n)")), 100);
     }
 
