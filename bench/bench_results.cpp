@@ -128,7 +128,8 @@ int main(int argc, char* argv[])
         for (int a = 0; a < 10; ++a)
             exec(QStringLiteral("INSERT INTO POSSIBLE_ANSWERS (HASH_KEY, QUESTION_ORDER, POSSIBLE_ANSWER_DESCRIPTION, "
                                 "COUNT_SELECTIONS) VALUES (?, ?, ?, ?)"),
-                 {surveyKey, QString::number(q), QStringLiteral("Απάντηση %1 μέτριου μήκους").arg(a + 1, 2, 10, QChar('0')),
+                 {surveyKey, QString::number(q),
+                  QStringLiteral("Απάντηση %1 μέτριου μήκους").arg(a + 1, 2, 10, QChar('0')),
                   QString::number((a * 37 + q) % 23 + 1)});
     }
     CurrentKey = surveyKey;

@@ -73,8 +73,8 @@ QImage pdfPage(const QString& pdf, int page, int dpi = 40)
 {
     const QString prefix = pdf + QStringLiteral("-page%1").arg(page);
     run(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QString::number(dpi), QStringLiteral("-png"),
-                                      QStringLiteral("-f"), QString::number(page), QStringLiteral("-l"),
-                                      QString::number(page), QStringLiteral("-singlefile"), pdf, prefix});
+                                     QStringLiteral("-f"), QString::number(page), QStringLiteral("-l"),
+                                     QString::number(page), QStringLiteral("-singlefile"), pdf, prefix});
     return QImage(prefix + QStringLiteral(".png"));
 }
 
@@ -163,18 +163,21 @@ private:
     void addQuestionnaire(kit::TempDatabase& db, int questions, int answers, int length, bool counted = true)
     {
         m_key = db.addSurvey(QStringLiteral("Έρευνα γνώμης"), 2, 0);
-        db.exec(QStringLiteral("WITH RECURSIVE q(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM q WHERE n < CAST(? AS INTEGER)) "
-                               "INSERT INTO QUESTIONS (HASH_KEY, QUESTION_ORDER, QUESTION_DESCRIPTION) "
-                               "SELECT ?, n, 'Ερώτηση αριθμός ' || n || ': ' || substr(?, 1, 40 + (n * 37) % 200) "
-                               "FROM q"),
+        db.exec(QStringLiteral(
+                    "WITH RECURSIVE q(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM q WHERE n < CAST(? AS INTEGER)) "
+                    "INSERT INTO QUESTIONS (HASH_KEY, QUESTION_ORDER, QUESTION_DESCRIPTION) "
+                    "SELECT ?, n, 'Ερώτηση αριθμός ' || n || ': ' || substr(?, 1, 40 + (n * 37) % 200) "
+                    "FROM q"),
                 {QString::number(questions), m_key, longAnswer(0, 300)});
         for (int a = 1; a <= answers; ++a)
-            db.exec(QStringLiteral("WITH RECURSIVE q(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM q WHERE n < CAST(? AS INTEGER)) "
-                                   "INSERT INTO POSSIBLE_ANSWERS (HASH_KEY, QUESTION_ORDER, "
-                                   "POSSIBLE_ANSWER_DESCRIPTION, COUNT_SELECTIONS) SELECT ?, n, ?, CAST(? AS INTEGER) * ((n + CAST(? AS INTEGER)) % 7) "
-                                   "FROM q"),
-                    {QString::number(questions), m_key, longAnswer(a, length), counted ? "1" : "0",
-                     QString::number(a)});
+            db.exec(
+                QStringLiteral(
+                    "WITH RECURSIVE q(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM q WHERE n < CAST(? AS INTEGER)) "
+                    "INSERT INTO POSSIBLE_ANSWERS (HASH_KEY, QUESTION_ORDER, "
+                    "POSSIBLE_ANSWER_DESCRIPTION, COUNT_SELECTIONS) SELECT ?, n, ?, CAST(? AS INTEGER) * ((n + CAST(? "
+                    "AS INTEGER)) % 7) "
+                    "FROM q"),
+                {QString::number(questions), m_key, longAnswer(a, length), counted ? "1" : "0", QString::number(a)});
     }
 
     QString pdfPath(const char* name) const { return QDir(StartDirectory).filePath(QString::fromLatin1(name)); }
@@ -219,7 +222,8 @@ private slots:
         QPushButton* button = form->findChild<QPushButton*>(QStringLiteral("ButtonSurveyReport"));
         QVERIFY(button);
         QVERIFY(button->isVisible() && button->isEnabled());
-        QVERIFY2(button->sizeHint().width() <= button->width(), qPrintable(QString::number(button->sizeHint().width())));
+        QVERIFY2(button->sizeHint().width() <= button->width(),
+                 qPrintable(QString::number(button->sizeHint().width())));
         QVERIFY(form->rect().contains(button->geometry()));
         for (QWidget* other : std::initializer_list<QWidget*>{form->ComboBox1, form->CheckBox1, form->ButtonCrossTab,
                                                               form->Button2, form->Button1})
@@ -255,16 +259,17 @@ private slots:
 
         const QStringList pages = pdfPages(pdf);
         const QString title = pages.value(0);
-        for (const QString& field : {QStringLiteral("Δημοσκόπηση Μαΐου"), QStringLiteral("Υπεύθυνος"),
-                                     QStringLiteral("1/1/2026"), QStringLiteral("31/1/2026"),
-                                     QStringLiteral("Ταυτότητα"), QStringLiteral("Σημειώσεις")})
+        for (const QString& field :
+             {QStringLiteral("Δημοσκόπηση Μαΐου"), QStringLiteral("Υπεύθυνος"), QStringLiteral("1/1/2026"),
+              QStringLiteral("31/1/2026"), QStringLiteral("Ταυτότητα"), QStringLiteral("Σημειώσεις")})
             QVERIFY2(title.contains(field), qPrintable(field));
-        QVERIFY2(title.contains(QRegularExpression(QStringLiteral("Αριθμός συνεντεύξεων:\\s+20\\s"))), qPrintable(title));
+        QVERIFY2(title.contains(QRegularExpression(QStringLiteral("Αριθμός συνεντεύξεων:\\s+20\\s"))),
+                 qPrintable(title));
         bool dated = false;
         for (const QString& moment : momentsBetween(before, after))
-            dated = dated || title.contains(QRegularExpression(QStringLiteral("Ημερομηνία εκτύπωσης:\\s+") +
-                                                               QRegularExpression::escape(moment) +
-                                                               QStringLiteral("\\s*\\n")));
+            dated = dated ||
+                    title.contains(QRegularExpression(QStringLiteral("Ημερομηνία εκτύπωσης:\\s+") +
+                                                      QRegularExpression::escape(moment) + QStringLiteral("\\s*\\n")));
         QVERIFY2(dated, qPrintable(title));
         QVERIFY(!title.contains(QStringLiteral("Ερώτηση 1")));
 
@@ -396,8 +401,9 @@ private slots:
         const QString text = pdfText(pdf);
         // Every answer's row once per question (its legend entries aside).
         for (int a : {1, 50, 100})
-            QVERIFY(text.count(QRegularExpression(QStringLiteral("Α%1 Συμφωνώ.*\\s+\\d+\\s+[\\d,]+ %\\s+±")
-                                                      .arg(a, 3, 10, QLatin1Char('0')))) == 2);
+            QVERIFY(text.count(QRegularExpression(
+                        QStringLiteral("Α%1 Συμφωνώ.*\\s+\\d+\\s+[\\d,]+ %\\s+±").arg(a, 3, 10, QLatin1Char('0')))) ==
+                    2);
         QCOMPARE(text.count(QStringLiteral("Ερώτηση 2\n")), 1);
         const int second = pages.indexOf(
             *std::find_if(pages.cbegin(), pages.cend(), [](const QString& p) { return p.contains("Ερώτηση 2\n"); }));
@@ -484,9 +490,9 @@ private slots:
         if (place == QLatin1String("full")) {
             QDir().mkpath(folder);
             mounted = ::geteuid() == 0 &&
-                      QProcess::execute(QStringLiteral("mount"), {QStringLiteral("-t"), QStringLiteral("tmpfs"),
-                                                                  QStringLiteral("-o"), QStringLiteral("size=4096"),
-                                                                  QStringLiteral("tmpfs"), folder}) == 0;
+                      QProcess::execute(QStringLiteral("mount"),
+                                        {QStringLiteral("-t"), QStringLiteral("tmpfs"), QStringLiteral("-o"),
+                                         QStringLiteral("size=4096"), QStringLiteral("tmpfs"), folder}) == 0;
             if (!mounted)
                 QSKIP("A full disk is made with a tmpfs, which only root can mount");
         }

@@ -266,8 +266,8 @@ bool writePdf(ReportDocument& document, const QPageLayout& layout, const QString
         layout, fileName, error);
 }
 
-bool writePdf(const std::function<void(QPagedPaintDevice&)>& print, const QPageLayout& layout,
-              const QString& fileName, QString* error)
+bool writePdf(const std::function<void(QPagedPaintDevice&)>& print, const QPageLayout& layout, const QString& fileName,
+              QString* error)
 {
     // Made in memory first: the PDF engine does not say when its writes
     // fail, and a full disk would leave an empty file.

@@ -40,8 +40,8 @@ QString printedDateTimeText(const QDateTime& moment);
 bool writePdf(ReportDocument& document, const QPageLayout& layout, const QString& fileName, QString* error);
 // The same for any report that prints itself onto a PDF device laid out
 // with `layout`.
-bool writePdf(const std::function<void(QPagedPaintDevice&)>& print, const QPageLayout& layout,
-              const QString& fileName, QString* error);
+bool writePdf(const std::function<void(QPagedPaintDevice&)>& print, const QPageLayout& layout, const QString& fileName,
+              QString* error);
 
 // The A4 page of the report, with its margins.
 QPageLayout pageLayout();

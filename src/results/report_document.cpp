@@ -47,8 +47,7 @@ QRectF chartDesignArea(const QSizeF& size)
     return QRectF(0, 0, kDesignWidth, size.height() / scale);
 }
 
-void paintChart(QPainter& painter, const QRectF& rect, const chart::Layout& layout,
-                const QVector<chart::Point>& points)
+void paintChart(QPainter& painter, const QRectF& rect, const chart::Layout& layout, const QVector<chart::Point>& points)
 {
     const double scale = rect.width() / kDesignWidth;
     painter.save();

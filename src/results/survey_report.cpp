@@ -15,8 +15,8 @@
 #include <QDir>
 #include <QImage>
 #include <QPagedPaintDevice>
-#include <QPainter>
 #include <QPaintEngine>
+#include <QPainter>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
 #include <QTextLayout>
@@ -98,8 +98,7 @@ Text laidOut(QString text, const QFont& f, double width, Qt::Alignment alignment
 double heightOf(const Text& text)
 {
     const int lines = text->lineCount();
-    return lines == 0 ? QFontMetricsF(text->font(), layoutDevice()).height()
-                      : text->lineAt(lines - 1).rect().bottom();
+    return lines == 0 ? QFontMetricsF(text->font(), layoutDevice()).height() : text->lineAt(lines - 1).rect().bottom();
 }
 
 } // namespace
@@ -120,9 +119,8 @@ struct SurveyReport::Page {
 qint64 baseOf(const QVector<chart::Point>& answers)
 {
     const long double sum = chart::totalOf(answers);
-    return sum >= static_cast<long double>(std::numeric_limits<qint64>::max())
-               ? std::numeric_limits<qint64>::max()
-               : static_cast<qint64>(sum);
+    return sum >= static_cast<long double>(std::numeric_limits<qint64>::max()) ? std::numeric_limits<qint64>::max()
+                                                                               : static_cast<qint64>(sum);
 }
 
 qint64 interviewsOf(const SurveyData& data)
@@ -211,8 +209,7 @@ void SurveyReport::build(double width)
         for (int i = 0; i < text->lineCount(); ++i) {
             const QTextLine line = text->lineAt(i);
             const double top = line.y();
-            const double height =
-                (i + 1 < text->lineCount() ? text->lineAt(i + 1).y() : line.rect().bottom()) - top;
+            const double height = (i + 1 < text->lineCount() ? text->lineAt(i + 1).y() : line.rect().bottom()) - top;
             blocks.append({height, [text, i, top, x](QPainter& painter, const QPointF& at) {
                                text->lineAt(i).draw(&painter, at + QPointF(x, -top));
                            }});
@@ -243,7 +240,8 @@ void SurveyReport::build(double width)
     for (const auto& [label, value] : fields) {
         const QString shown = store::trimBlanks(value);
         const Text labelText = laidOut(label + QLatin1Char(':'), bold, labelWidth - 8);
-        QVector<Block> valueLines = lines(laidOut(shown.isEmpty() ? none : shown, normal, width - labelWidth), labelWidth);
+        QVector<Block> valueLines =
+            lines(laidOut(shown.isEmpty() ? none : shown, normal, width - labelWidth), labelWidth);
         if (!valueLines.isEmpty()) {
             // The label goes with the value's first line.
             Block& first = valueLines.first();
@@ -271,8 +269,7 @@ void SurveyReport::build(double width)
             const bool wholeRow = cells.size() == 2 && c == 1;
             const double left = columns.at(c);
             const double right = wholeRow ? width : columns.at(c + 1);
-            texts.append(laidOut(cells.at(c), f, right - left - 2 * kPad,
-                                 c == 0 ? Qt::AlignLeft : Qt::AlignRight));
+            texts.append(laidOut(cells.at(c), f, right - left - 2 * kPad, c == 0 ? Qt::AlignLeft : Qt::AlignRight));
             height = qMax(height, heightOf(texts.last()));
         }
         height += 2 * kPad;
@@ -293,8 +290,8 @@ void SurveyReport::build(double width)
                          }
                      }};
     };
-    const Block header = row({tr("Απάντηση"), tr("Συχνότητα"), tr("Ποσοστό"), tr("Περιθώριο σφάλματος (95 %)")},
-                             bold, true);
+    const Block header =
+        row({tr("Απάντηση"), tr("Συχνότητα"), tr("Ποσοστό"), tr("Περιθώριο σφάλματος (95 %)")}, bold, true);
     const double chartHeight = width * kChartHeight;
 
     bool firstQuestion = true;
@@ -304,8 +301,8 @@ void SurveyReport::build(double width)
         lead += lines(laidOut(question.text, normal, width));
         if (base == 0) {
             lead.append(spacer(4));
-            lead += lines(laidOut(tr("Δεν έχουν καταγραφεί συνεντεύξεις για αυτή την ερώτηση."), font(10, true),
-                                  width));
+            lead +=
+                lines(laidOut(tr("Δεν έχουν καταγραφεί συνεντεύξεις για αυτή την ερώτηση."), font(10, true), width));
         }
         lead.append(spacer(6));
         const QVector<chart::Point> points = question.answers;
@@ -313,8 +310,7 @@ void SurveyReport::build(double width)
         const bool threeD = m_threeD;
         lead.append({chartHeight, [points, kind, threeD, width, chartHeight](QPainter& painter, const QPointF& at) {
                          const QRectF rect(at, QSizeF(width, chartHeight));
-                         const chart::Layout layout =
-                             chart::layOut(points, kind, threeD, chartDesignArea(rect.size()));
+                         const chart::Layout layout = chart::layOut(points, kind, threeD, chartDesignArea(rect.size()));
                          paintChart(painter, rect, layout, points);
                      }});
         lead.append(spacer(8));
@@ -322,10 +318,10 @@ void SurveyReport::build(double width)
         QVector<Block> rows;
         for (const chart::Point& answer : question.answers) {
             const qint64 count = qMax<qint64>(0, answer.value);
-            rows.append(row({answer.label, QString::number(answer.value),
-                             base == 0 ? none : analysis::percentText(count, base),
-                             base == 0 ? none : analysis::marginText(count, base)},
-                            normal, false));
+            rows.append(
+                row({answer.label, QString::number(answer.value), base == 0 ? none : analysis::percentText(count, base),
+                     base == 0 ? none : analysis::marginText(count, base)},
+                    normal, false));
         }
         rows.append(row({tr("Βάση (n)"), QString::number(base)}, bold, true));
 
@@ -369,8 +365,8 @@ void SurveyReport::paintPage(QPainter& painter, int index) const
         painter.setBrush(Qt::NoBrush);
         block.paint(painter, QPointF(0, top));
     }
-    const Text footer = laidOut(tr("Σελίδα %1 από %2").arg(index + 1).arg(m_pages.size()), font(8),
-                                m_content.width(), Qt::AlignHCenter);
+    const Text footer = laidOut(tr("Σελίδα %1 από %2").arg(index + 1).arg(m_pages.size()), font(8), m_content.width(),
+                                Qt::AlignHCenter);
     painter.setPen(Qt::black);
     footer->draw(&painter, QPointF(0, m_content.height() + kFooter - heightOf(footer)));
 }
