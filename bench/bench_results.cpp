@@ -1,10 +1,12 @@
 // The cost of showing one question's results (the answers statement, the
 // chart drawn on the screen and written to CHART.WMF) for 10 and 100
-// answers in each of the six charts, and of rendering the report to PDF.
-// Prints medians in milliseconds.
+// answers in each of the six charts, of rendering the report to PDF, and
+// of the whole-survey report of 30 questions of 10 answers to PDF (target:
+// at most 3 s). Prints medians in milliseconds.
 
 #include "results/report.h"
 #include "results/results_form.h"
+#include "results/survey_report.h"
 #include "store/connection.h"
 #include "store/context.h"
 #include "store/globals.h"
@@ -110,6 +112,36 @@ int main(int argc, char* argv[])
             holder.PrintReport();
         });
         std::printf("%-22s %10.2f\n", qPrintable(QStringLiteral("%1 answers").arg(sizes.at(q))), ms);
+    }
+
+    // A survey of 30 questions of 10 answers each, for the whole-survey
+    // report.
+    const QString surveyKey = QStringLiteral("fedcba9876543210fedcba9876543210");
+    exec(QStringLiteral("INSERT INTO SURVEYS (TITLE, AUTHOR, START_DATE, END_DATE, NOTES, SURVEY_IDENTITY, HASH_KEY, "
+                        "USERNAME, PASSWORD, STATE) VALUES ('Έρευνα τριάντα ερωτήσεων', 'Υπεύθυνος', '1/3/2026', "
+                        "'31/3/2026', 'Σημειώσεις', 'Ταυτότητα', ?, 'username1', 'password1', 2)"),
+         {surveyKey});
+    for (int q = 1; q <= 30; ++q) {
+        exec(QStringLiteral("INSERT INTO QUESTIONS (HASH_KEY, QUESTION_ORDER, QUESTION_DESCRIPTION) VALUES (?, ?, ?)"),
+             {surveyKey, QString::number(q),
+              QStringLiteral("Ερώτηση %1: πόσο ικανοποιημένοι είστε από τις υπηρεσίες του δήμου σας;").arg(q)});
+        for (int a = 0; a < 10; ++a)
+            exec(QStringLiteral("INSERT INTO POSSIBLE_ANSWERS (HASH_KEY, QUESTION_ORDER, POSSIBLE_ANSWER_DESCRIPTION, "
+                                "COUNT_SELECTIONS) VALUES (?, ?, ?, ?)"),
+                 {surveyKey, QString::number(q),
+                  QStringLiteral("Απάντηση %1 μέτριου μήκους").arg(a + 1, 2, 10, QChar('0')),
+                  QString::number((a * 37 + q) % 23 + 1)});
+    }
+    CurrentKey = surveyKey;
+    const QString surveyPdf = dir.filePath(QStringLiteral("survey.pdf"));
+    TForm66::setPdfOutput(surveyPdf);
+    std::printf("\nWhole-survey report, 30 questions x 10 answers, to PDF (median ms of 5; target <= 3000)\n");
+    const std::pair<chart::Kind, bool> views[] = {{chart::VerticalBar, false}, {chart::Pie, true}};
+    for (const auto& [kind, threeD] : views) {
+        const double ms = bench::medianMillis(5, [&] { report::printSurveyReport(&form, kind, threeD); });
+        std::printf("%-22s %10.2f %s, %lld KB\n",
+                    qPrintable(QString::fromLatin1(kinds[kind]) + (threeD ? QStringLiteral(" 3D") : QString())), ms,
+                    ms <= 3000 ? "within target" : "OVER TARGET", QFile(surveyPdf).size() / 1024);
     }
     return 0;
 }

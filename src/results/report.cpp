@@ -258,6 +258,17 @@ QPageLayout pageLayout()
 
 bool writePdf(ReportDocument& document, const QPageLayout& layout, const QString& fileName, QString* error)
 {
+    return writePdf(
+        [&](QPagedPaintDevice& writer) {
+            document.paginate(layout);
+            document.print(&writer);
+        },
+        layout, fileName, error);
+}
+
+bool writePdf(const std::function<void(QPagedPaintDevice&)>& print, const QPageLayout& layout, const QString& fileName,
+              QString* error)
+{
     // Made in memory first: the PDF engine does not say when its writes
     // fail, and a full disk would leave an empty file.
     QBuffer pdf;
@@ -267,8 +278,7 @@ bool writePdf(ReportDocument& document, const QPageLayout& layout, const QString
         writer.setPageLayout(layout);
         writer.setTitle(QStringLiteral("Polvena"));
         writer.setCreator(QStringLiteral("Polvena"));
-        document.paginate(layout);
-        document.print(&writer);
+        print(writer);
     }
     // A short write is no error to the file: writing on after it brings
     // out the system's reason (a full disk).
@@ -397,7 +407,9 @@ std::unique_ptr<report::ReportDocument> ReportProject::Execute(QString* error) c
 
 TForm66::TForm66(QWidget* parent) : QObject(parent), m_parent(parent) { setObjectName(QStringLiteral("TForm66")); }
 
-void TForm66::setPdfOutput(const QString& fileName) { pdfOutput() = fileName; }
+void TForm66::setPdfOutput(const QString& fileName) { ::pdfOutput() = fileName; }
+
+QString TForm66::pdfOutput() { return ::pdfOutput(); }
 
 void TForm66::savePdf(report::ReportDocument& document, const QPageLayout& layout, const QString& fileName,
                       QWidget* parent)

@@ -8,10 +8,12 @@
 #include <QString>
 #include <QVector>
 
+#include <functional>
 #include <memory>
 
 class QDateTime;
 class QPageLayout;
+class QPagedPaintDevice;
 class QWidget;
 
 namespace report
@@ -36,6 +38,10 @@ QString printedDateTimeText(const QDateTime& moment);
 // Writes the report as a PDF on pages of `layout`. The file appears whole
 // or not at all; on failure `error` holds the system's reason.
 bool writePdf(ReportDocument& document, const QPageLayout& layout, const QString& fileName, QString* error);
+// The same for any report that prints itself onto a PDF device laid out
+// with `layout`.
+bool writePdf(const std::function<void(QPagedPaintDevice&)>& print, const QPageLayout& layout, const QString& fileName,
+              QString* error);
 
 // The A4 page of the report, with its margins.
 QPageLayout pageLayout();
@@ -101,6 +107,7 @@ public:
     // Test seam: with a file name set, the report is written there as PDF
     // instead of being shown in the print preview.
     static void setPdfOutput(const QString& fileName);
+    static QString pdfOutput();
 
 private:
     // Writes the PDF, telling the user when it cannot be written.

@@ -41,6 +41,22 @@ bool isChart(const QTextFormat& format)
 
 QUrl chartUrl() { return QUrl(QStringLiteral("chart://CHART.WMF")); }
 
+QRectF chartDesignArea(const QSizeF& size)
+{
+    const double scale = size.width() / kDesignWidth;
+    return QRectF(0, 0, kDesignWidth, size.height() / scale);
+}
+
+void paintChart(QPainter& painter, const QRectF& rect, const chart::Layout& layout, const QVector<chart::Point>& points)
+{
+    const double scale = rect.width() / kDesignWidth;
+    painter.save();
+    painter.translate(rect.topLeft());
+    painter.scale(scale, scale);
+    chart::paint(painter, layout, points);
+    painter.restore();
+}
+
 // Draws every <img> of the document: the chart with the chart painter, any
 // other picture as nothing, so that no file or address a template names is
 // ever read.
@@ -66,17 +82,11 @@ public:
     {
         if (!present || !isChart(format) || rect.isEmpty())
             return;
-        const double scale = rect.width() / kDesignWidth;
-        const QRectF area(0, 0, kDesignWidth, rect.height() / scale);
-        if (area != m_laidOut) {
-            m_layout = chart::layOut(points, kind, threeD, area);
-            m_laidOut = area;
+        if (chartDesignArea(rect.size()) != m_laidOut) {
+            m_laidOut = chartDesignArea(rect.size());
+            m_layout = chart::layOut(points, kind, threeD, m_laidOut);
         }
-        painter->save();
-        painter->translate(rect.topLeft());
-        painter->scale(scale, scale);
-        chart::paint(*painter, m_layout, points);
-        painter->restore();
+        paintChart(*painter, rect, m_layout, points);
     }
 
     void forget() { m_laidOut = QRectF(); }

@@ -16,6 +16,14 @@ class ChartObject;
 // Where the template places the chart: <img src="chart://CHART.WMF">.
 QUrl chartUrl();
 
+// The chart is laid out at the screen chart's width and scaled to the
+// room it gets on paper, so that its marks and legend keep the screen's
+// proportions. The area to lay it out in, for a room of `size`.
+QRectF chartDesignArea(const QSizeF& size);
+// Draws a chart laid out in chartDesignArea(rect.size()) into `rect`.
+void paintChart(QPainter& painter, const QRectF& rect, const chart::Layout& layout,
+                const QVector<chart::Point>& points);
+
 // The filled report as pages. The chart is drawn by the chart painter
 // straight onto the page, so it stays vectors and text on paper and in a
 // PDF; the template's other pictures, style sheets and addresses load

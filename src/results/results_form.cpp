@@ -6,6 +6,7 @@
 #include "results/crosstab_form.h"
 #include "results/emf_device.h"
 #include "results/report.h"
+#include "results/survey_report.h"
 #include "store/context.h"
 #include "store/globals.h"
 #include "store/statements.h"
@@ -283,17 +284,26 @@ TForm55::TForm55(QWidget* parent) : ui::Screen(parent)
 
     ButtonExport = new QPushButton(tr("Ε&ξαγωγή…"), this);
     ButtonExport->setObjectName(QStringLiteral("ButtonExport"));
-    ButtonExport->setGeometry(238, 638, 80, 26);
+    // The room between the given "3D" box and print button holds the three
+    // later buttons, their captions in the condensed face.
+    ButtonExport->setGeometry(236, 638, 74, 26);
+    ButtonExport->setFont(ui::condensedFont());
     auto* exportMenu = new QMenu(ButtonExport);
     ActionExportFrequencies = exportMenu->addAction(tr("Συχνότητες σε CSV…"));
     ActionExportInterviews = exportMenu->addAction(tr("Συνεντεύξεις σε CSV…"));
     ActionExportSpss = exportMenu->addAction(tr("Συνεντεύξεις για SPSS (.sav)…"));
     ButtonExport->setMenu(exportMenu);
 
+    // The whole survey in one document.
+    ButtonSurveyReport = new QPushButton(tr("Αναφορά έ&ρευνας"), this);
+    ButtonSurveyReport->setObjectName(QStringLiteral("ButtonSurveyReport"));
+    ButtonSurveyReport->setGeometry(314, 638, 100, 26);
+    ButtonSurveyReport->setFont(ui::condensedFont());
     // One question against another, from the interview records.
     ButtonCrossTab = new QPushButton(tr("&Διασταύρωση"), this);
     ButtonCrossTab->setObjectName(QStringLiteral("ButtonCrossTab"));
-    ButtonCrossTab->setGeometry(400, 638, 90, 26);
+    ButtonCrossTab->setGeometry(418, 638, 74, 26);
+    ButtonCrossTab->setFont(ui::condensedFont());
     Button2 = new QPushButton(tr("Ε&κτύπωση"), this);
     Button2->setObjectName(QStringLiteral("Button2"));
     Button2->setGeometry(496, 638, 90, 26);
@@ -313,6 +323,7 @@ TForm55::TForm55(QWidget* parent) : ui::Screen(parent)
     connect(ActionExportFrequencies, &QAction::triggered, this, &TForm55::ExportFrequenciesClick);
     connect(ActionExportInterviews, &QAction::triggered, this, &TForm55::ExportInterviewsClick);
     connect(ActionExportSpss, &QAction::triggered, this, &TForm55::ExportSpssClick);
+    connect(ButtonSurveyReport, &QPushButton::clicked, this, &TForm55::ButtonSurveyReportClick);
     connect(CheckBox1, &QCheckBox::toggled, this, &TForm55::CheckBox1Click);
     connect(ComboBox1, &QComboBox::currentIndexChanged, this, &TForm55::ComboBox1Change);
     connect(DBEdit1, &QLineEdit::textChanged, this, &TForm55::DBEdit1Change);
@@ -336,7 +347,7 @@ TForm55::TForm55(QWidget* parent) : ui::Screen(parent)
     });
 
     ui::setTabOrder({DBGrid1, NavigatorFirst, NavigatorPrior, NavigatorNext, NavigatorLast, DBRichEdit1, DBGrid2,
-                     ComboBox1, CheckBox1, ButtonExport, ButtonCrossTab, Button2, Button1});
+                     ComboBox1, CheckBox1, ButtonExport, ButtonSurveyReport, ButtonCrossTab, Button2, Button1});
 
     Button2->setEnabled(false);
     for (QPushButton* button : {NavigatorFirst, NavigatorPrior, NavigatorNext, NavigatorLast})
@@ -527,4 +538,17 @@ void TForm55::exportFile(Export what)
         return;
     }
     ui::MessageBox::information(this, tr("Η εξαγωγή ολοκληρώθηκε.") + QLatin1Char('\r') + path);
+}
+
+void TForm55::ButtonSurveyReportClick()
+{
+    // The chart of the kind and view on the screen; before any question is
+    // shown, the kind last chosen, flat.
+    chart::Kind kind = static_cast<chart::Kind>(qBound(0, static_cast<int>(ChartKind), 2));
+    bool threeD = CheckBox1->isChecked();
+    if (const ChartView* shown = visibleChart()) {
+        kind = shown->kind();
+        threeD = shown->threeD();
+    }
+    report::printSurveyReport(this, kind, threeD);
 }

@@ -76,11 +76,13 @@ public:
     void Button1Click();
     void Button2Click();
     void ButtonCrossTabClick();
-    // The survey's counts, or its interview records, to a CSV file the user
-    // chooses.
+    // The survey's counts, or its interview records, to a CSV or SPSS file
+    // the user chooses.
     void ExportFrequenciesClick();
     void ExportInterviewsClick();
     void ExportSpssClick();
+    // Every question of the survey in one document.
+    void ButtonSurveyReportClick();
     void CheckBox1Click();
     void ComboBox1Change();
     void DBEdit1Change();
@@ -108,6 +110,7 @@ public:
     ChartView* DBChart6;
     QComboBox* ComboBox1;
     QCheckBox* CheckBox1;
+    QPushButton* ButtonSurveyReport; // Αναφορά έ&ρευνας
     QPushButton* ButtonCrossTab; // &Διασταύρωση
     QPushButton* ButtonExport;   // Ε&ξαγωγή…, with its menu
     QAction* ActionExportFrequencies;
