@@ -233,7 +233,7 @@ private slots:
         TForm55* form = open();
         auto* button = form->findChild<QPushButton*>(QStringLiteral("ButtonExport"));
         QVERIFY(button);
-        QCOMPARE(button->text(), QStringLiteral("Ε&ξαγωγή…"));
+        QCOMPARE(button->text(), QStringLiteral("Ε&ξαγωγή"));
         QVERIFY(button->menu());
         QStringList entries;
         for (QAction* action : button->menu()->actions())

@@ -282,7 +282,7 @@ TForm55::TForm55(QWidget* parent) : ui::Screen(parent)
     CheckBox1->setObjectName(QStringLiteral("CheckBox1"));
     CheckBox1->setGeometry(172, 639, 60, 24);
 
-    ButtonExport = new QPushButton(tr("Ε&ξαγωγή…"), this);
+    ButtonExport = new QPushButton(tr("Ε&ξαγωγή"), this);
     ButtonExport->setObjectName(QStringLiteral("ButtonExport"));
     // The room between the given "3D" box and print button holds the three
     // later buttons, their captions in the condensed face.
