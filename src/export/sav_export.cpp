@@ -1,24 +1,19 @@
 #include "export/sav_export.h"
 
+#include "export/file_writer.h"
 #include "store/statements.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
-#include <QFile>
-#include <QFileInfo>
 #include <QHash>
 #include <QTimeZone>
 #include <QVector>
 
 #include <readstat.h>
 
-#include <cerrno>
 #include <cmath>
-#include <fcntl.h>
 #include <limits>
 #include <memory>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace exporting
 {
@@ -280,87 +275,6 @@ bool encode(const Survey& survey, QByteArray* bytes, readstat_error_t* failure)
             return false;
     }
     return check(readstat_end_writing(writer));
-}
-
-QString systemFailure(const QString& fileName, int code)
-{
-    return QStringLiteral("%1: %2").arg(fileName, qt_error_string(code));
-}
-
-bool writeAll(int fd, const QByteArray& data)
-{
-    const char* next = data.constData();
-    qsizetype left = data.size();
-    while (left > 0) {
-        const ssize_t done = ::write(fd, next, size_t(left));
-        if (done < 0) {
-            if (errno == EINTR)
-                continue;
-            return false;
-        }
-        if (done == 0) {
-            errno = ENOSPC;
-            return false;
-        }
-        next += done;
-        left -= done;
-    }
-    return true;
-}
-
-// Beside the final name, so that the rename stays on one file system;
-// mkostemp creates it with O_EXCL, so no link planted there is followed,
-// and rename() replaces a link of the final name instead of following it.
-bool replaceFile(const QString& fileName, const QByteArray& data, QString* error)
-{
-    const QByteArray path = QFile::encodeName(fileName);
-    auto fail = [&](int code) {
-        if (error)
-            *error = systemFailure(fileName, code);
-        return false;
-    };
-    struct stat old;
-    bool replacesFile = false;
-    if (::lstat(path.constData(), &old) == 0) {
-        if (S_ISDIR(old.st_mode))
-            return fail(EISDIR);
-        replacesFile = S_ISREG(old.st_mode);
-    } else if (errno != ENOENT) {
-        return fail(errno);
-    }
-    const QFileInfo info(fileName);
-    QByteArray temporary = QFile::encodeName(info.absolutePath() + QStringLiteral("/.") + info.fileName()) + ".XXXXXX";
-    const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
-    if (fd < 0)
-        return fail(errno);
-    auto abandon = [&](int code, bool open) {
-        if (open)
-            ::close(fd);
-        ::unlink(temporary.constData());
-        return fail(code);
-    };
-    mode_t mode = 0;
-    if (replacesFile) {
-        mode = old.st_mode & 07777;
-    } else {
-        const mode_t mask = ::umask(0);
-        ::umask(mask);
-        mode = 0666 & ~mask;
-    }
-    if (::fchmod(fd, mode) != 0)
-        return abandon(errno, true);
-    if (!writeAll(fd, data))
-        return abandon(errno, true);
-    // A file system that cannot sync has nothing to report; any other
-    // failure means the data may not be there.
-    if (::fsync(fd) != 0 && errno != EINVAL && errno != ENOTSUP)
-        return abandon(errno, true);
-    // A network file system reports a full disk or quota as late as here.
-    if (::close(fd) != 0)
-        return abandon(errno, false);
-    if (::rename(temporary.constData(), path.constData()) != 0)
-        return abandon(errno, false);
-    return true;
 }
 
 } // namespace
