@@ -82,55 +82,6 @@ QStringList entriesOf(const QString& dir)
     return QDir(dir).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
 }
 
-// A small file system of its own, for a real full disk or a real read-only
-// folder; only root may mount one.
-class SmallDisk
-{
-public:
-    SmallDisk()
-    {
-        if (::geteuid() != 0) {
-            m_why = QStringLiteral("mounting a small file system needs root");
-            return;
-        }
-        if (::mount("tmpfs", QFile::encodeName(m_dir.path()).constData(), "tmpfs", 0, "size=64k,mode=0755") != 0) {
-            m_why = QStringLiteral("mount: ") + QString::fromLocal8Bit(std::strerror(errno));
-            return;
-        }
-        m_mounted = true;
-    }
-    ~SmallDisk()
-    {
-        if (m_mounted)
-            ::umount2(QFile::encodeName(m_dir.path()).constData(), MNT_DETACH);
-    }
-    bool mounted() const { return m_mounted; }
-    QString why() const { return m_why; }
-    QString path() const { return m_dir.path(); }
-    bool makeReadOnly()
-    {
-        return ::mount("tmpfs", QFile::encodeName(m_dir.path()).constData(), "tmpfs", MS_REMOUNT | MS_RDONLY,
-                       "size=64k,mode=0755") == 0;
-    }
-    void fill()
-    {
-        QFile filler(QDir(path()).filePath(QStringLiteral("filler")));
-        if (!filler.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
-            return;
-        const QByteArray block(512, 'f');
-        while (filler.write(block) == block.size()) {
-        }
-        const QByteArray byte(1, 'f');
-        while (filler.write(byte) == 1) {
-        }
-    }
-
-private:
-    QTemporaryDir m_dir;
-    QString m_why;
-    bool m_mounted = false;
-};
-
 const QString kQuestion1 = QStringLiteral("Ποιο κόμμα; Μία απάντηση,\nόχι δύο.");
 const QString kQuestion2 = QStringLiteral("Έχετε \"δικό σας\" αυτοκίνητο;");
 // Answers a spreadsheet would take for formulas, or that break a naive
@@ -473,7 +424,7 @@ private slots:
         Survey survey(db);
         kit::ScriptedMessages messages;
         kit::ScreenHost host;
-        SmallDisk disk;
+        kit::SmallDisk disk;
         QTemporaryDir plain;
         if (full && !disk.mounted())
             QSKIP(qPrintable(disk.why()));

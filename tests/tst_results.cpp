@@ -73,57 +73,6 @@ mode_t typeOf(const QString& path)
     return ::lstat(QFile::encodeName(path).constData(), &st) == 0 ? (st.st_mode & S_IFMT) : 0;
 }
 
-// A small file system of its own, for a real full disk or a real read-only
-// folder; only root may mount one (CI runs as root).
-class SmallDisk
-{
-public:
-    explicit SmallDisk(const char* options) : m_options(options)
-    {
-        if (::geteuid() != 0) {
-            m_why = QStringLiteral("mounting a small file system needs root");
-            return;
-        }
-        if (::mount("tmpfs", QFile::encodeName(m_dir.path()).constData(), "tmpfs", 0, m_options) != 0) {
-            m_why = QStringLiteral("mount: ") + QString::fromLocal8Bit(std::strerror(errno));
-            return;
-        }
-        m_mounted = true;
-    }
-    ~SmallDisk()
-    {
-        if (m_mounted)
-            ::umount2(QFile::encodeName(m_dir.path()).constData(), MNT_DETACH);
-    }
-    bool mounted() const { return m_mounted; }
-    QString why() const { return m_why; }
-    QString path() const { return m_dir.path(); }
-    bool makeReadOnly()
-    {
-        return ::mount("tmpfs", QFile::encodeName(m_dir.path()).constData(), "tmpfs", MS_REMOUNT | MS_RDONLY,
-                       m_options) == 0;
-    }
-    // Takes whatever room is left.
-    void fill()
-    {
-        QFile filler(QDir(path()).filePath(QStringLiteral("filler")));
-        if (!filler.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
-            return;
-        const QByteArray block(512, 'f');
-        while (filler.write(block) == block.size()) {
-        }
-        const QByteArray byte(1, 'f');
-        while (filler.write(byte) == 1) {
-        }
-    }
-
-private:
-    QTemporaryDir m_dir;
-    const char* m_options;
-    QString m_why;
-    bool m_mounted = false;
-};
-
 QStringList column(QTableView* grid, int col)
 {
     QStringList values;
@@ -509,7 +458,7 @@ private slots:
         Survey survey(db);
         kit::ScriptedMessages messages;
         kit::ScreenHost host;
-        SmallDisk disk("size=64k,mode=0755");
+        kit::SmallDisk disk("size=64k,mode=0755");
         if (!disk.mounted())
             QSKIP(qPrintable(disk.why()));
         StartDirectory = disk.path();
@@ -551,7 +500,7 @@ private slots:
         kit::ScriptedMessages messages;
         kit::ScreenHost host;
         const QByteArray old("the chart of an earlier visit");
-        SmallDisk disk("size=1m,mode=0755");
+        kit::SmallDisk disk("size=1m,mode=0755");
         QTemporaryDir plain;
         StartDirectory = disk.mounted() ? disk.path() : plain.path();
         int reader = -1;

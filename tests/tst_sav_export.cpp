@@ -175,56 +175,6 @@ QMap<QString, QStringList> valueLabels(const Tables& tables)
     return found;
 }
 
-// A small file system of its own, for a real full disk or a real read-only
-// folder; only root may mount one (CI runs as root).
-class SmallDisk
-{
-public:
-    SmallDisk()
-    {
-        if (::geteuid() != 0) {
-            m_why = QStringLiteral("mounting a small file system needs root");
-            return;
-        }
-        if (::mount("tmpfs", QFile::encodeName(m_dir.path()).constData(), "tmpfs", 0, "size=64k,mode=0755") != 0) {
-            m_why = QStringLiteral("mount: ") + QString::fromLocal8Bit(std::strerror(errno));
-            return;
-        }
-        m_mounted = true;
-    }
-    ~SmallDisk()
-    {
-        if (m_mounted)
-            ::umount2(QFile::encodeName(m_dir.path()).constData(), MNT_DETACH);
-    }
-    bool mounted() const { return m_mounted; }
-    QString why() const { return m_why; }
-    QString path() const { return m_dir.path(); }
-    bool makeReadOnly()
-    {
-        return ::mount("tmpfs", QFile::encodeName(m_dir.path()).constData(), "tmpfs", MS_REMOUNT | MS_RDONLY,
-                       "size=64k,mode=0755") == 0;
-    }
-    // Takes whatever room is left.
-    void fill()
-    {
-        QFile filler(QDir(path()).filePath(QStringLiteral("filler")));
-        if (!filler.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
-            return;
-        const QByteArray block(512, 'f');
-        while (filler.write(block) == block.size()) {
-        }
-        const QByteArray byte(1, 'f');
-        while (filler.write(byte) == 1) {
-        }
-    }
-
-private:
-    QTemporaryDir m_dir;
-    QString m_why;
-    bool m_mounted = false;
-};
-
 } // namespace
 
 class TestSavExport : public QObject
@@ -413,7 +363,7 @@ private slots:
         survey.add(survey.key, QStringLiteral("2026-03-04T05:06:07Z"),
                    {QStringLiteral("Άνδρας"), kLongAnswer, QStringLiteral("35+")});
 
-        SmallDisk disk;
+        kit::SmallDisk disk;
         QString folder;
         if (where == QLatin1String("missing")) {
             folder = QDir(db.dir()).filePath(QStringLiteral("no folder"));

@@ -11,6 +11,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QComboBox>
+#include <QDir>
 #include <QFile>
 #include <QCoreApplication>
 #include <QListWidget>
@@ -19,6 +20,11 @@
 #include <QTimer>
 
 #include <sqlite3.h>
+#include <sys/mount.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
 
 namespace kit
 {
@@ -169,6 +175,44 @@ void TempDatabase::setAdminPassword(const QString& password)
 int TempDatabase::lockOf(const QString& key)
 {
     return value(QStringLiteral("SELECT LOCKSTATE FROM SURVEYS WHERE HASH_KEY=?"), {key}).toInt();
+}
+
+SmallDisk::SmallDisk(const char* options) : m_options(options)
+{
+    if (::geteuid() != 0) {
+        m_why = QStringLiteral("mounting a small file system needs root");
+        return;
+    }
+    if (::mount("tmpfs", QFile::encodeName(m_dir.path()).constData(), "tmpfs", 0, m_options) != 0) {
+        m_why = QStringLiteral("mount: ") + QString::fromLocal8Bit(std::strerror(errno));
+        return;
+    }
+    m_mounted = true;
+}
+
+SmallDisk::~SmallDisk()
+{
+    if (m_mounted)
+        ::umount2(QFile::encodeName(m_dir.path()).constData(), MNT_DETACH);
+}
+
+bool SmallDisk::makeReadOnly()
+{
+    return ::mount("tmpfs", QFile::encodeName(m_dir.path()).constData(), "tmpfs", MS_REMOUNT | MS_RDONLY,
+                   m_options) == 0;
+}
+
+void SmallDisk::fill()
+{
+    QFile filler(QDir(path()).filePath(QStringLiteral("filler")));
+    if (!filler.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
+        return;
+    const QByteArray block(512, 'f');
+    while (filler.write(block) == block.size()) {
+    }
+    const QByteArray byte(1, 'f');
+    while (filler.write(byte) == 1) {
+    }
 }
 
 HeldFile::HeldFile(const QString& path)

@@ -104,6 +104,30 @@ private:
     bool m_held = false;
 };
 
+// A small file system of its own in a temporary folder, for a real full
+// disk or a real read-only folder; only root may mount one (CI runs as
+// root), and why() says why not.
+class SmallDisk
+{
+public:
+    explicit SmallDisk(const char* options = "size=64k,mode=0755");
+    ~SmallDisk();
+    SmallDisk(const SmallDisk&) = delete;
+    SmallDisk& operator=(const SmallDisk&) = delete;
+    bool mounted() const { return m_mounted; }
+    QString why() const { return m_why; }
+    QString path() const { return m_dir.path(); }
+    bool makeReadOnly();
+    // Takes whatever room is left.
+    void fill();
+
+private:
+    QTemporaryDir m_dir;
+    const char* m_options;
+    QString m_why;
+    bool m_mounted = false;
+};
+
 // A new screen shown in the work area, as the program opens its screens.
 template <class T> T* open()
 {
