@@ -4,6 +4,7 @@
 // runs on; the screen opened from the results screen, its table, filter,
 // note, clipboard text and printed PDF (read back with pdftotext).
 
+#include "pdf_reading.h"
 #include "test_kit.h"
 
 #include "analysis/crosstab.h"
@@ -29,6 +30,8 @@
 
 namespace
 {
+
+using kit::pdfText;
 
 const QString kMan = QStringLiteral("Άνδρας");
 const QString kWoman = QStringLiteral("Γυναίκα");
@@ -109,15 +112,6 @@ analysis::CrossTab crossTab(const QString& rows, const QString& columns, const a
     store::Query query(connection);
     store::Operation op(connection, ConnectionString);
     return analysis::readCrossTab(op, query, CurrentKey, rows, columns, filter);
-}
-
-QString pdfText(const QString& pdf)
-{
-    QProcess process;
-    process.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
-    if (!process.waitForFinished(60000) || process.exitCode() != 0)
-        return QStringLiteral("pdftotext failed: ") + QString::fromLocal8Bit(process.readAllStandardError());
-    return QString::fromUtf8(process.readAllStandardOutput());
 }
 
 QString cell(const QTableView* grid, int row, int column)

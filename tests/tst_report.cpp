@@ -4,6 +4,7 @@
 // vectors from the same rows, the pages it takes; the errors of a missing,
 // broken or hostile REPORT.rav and of a PDF that cannot be written.
 
+#include "pdf_reading.h"
 #include "test_kit.h"
 
 #include "results/report.h"
@@ -39,48 +40,10 @@
 namespace
 {
 
-QString run(const QString& program, const QStringList& arguments)
-{
-    QProcess process;
-    process.start(program, arguments);
-    if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0)
-        return QStringLiteral("%1 failed: %2").arg(program, QString::fromLocal8Bit(process.readAllStandardError()));
-    return QString::fromUtf8(process.readAllStandardOutput());
-}
-
-QString pdfText(const QString& pdf) { return run(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, "-"}); }
-
-QString pdfPageText(const QString& pdf, int page)
-{
-    return run(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), QStringLiteral("-f"), QString::number(page),
-                                             QStringLiteral("-l"), QString::number(page), pdf, "-"});
-}
-
-int pdfPageCount(const QString& pdf)
-{
-    const QRegularExpressionMatch match =
-        QRegularExpression(QStringLiteral("^Pages:\\s+(\\d+)"), QRegularExpression::MultilineOption)
-            .match(run(QStringLiteral("pdfinfo"), {pdf}));
-    return match.hasMatch() ? match.captured(1).toInt() : -1;
-}
-
-// The images pdfimages lists, one line each after its two header lines.
-int pdfImageCount(const QString& pdf)
-{
-    const QStringList lines =
-        run(QStringLiteral("pdfimages"), {QStringLiteral("-list"), pdf}).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-    return qMax(0, static_cast<int>(lines.size()) - 2);
-}
-
-// The first page as poppler draws it.
-QImage pdfPage(const QString& pdf, int dpi = 60)
-{
-    const QString prefix = pdf + QStringLiteral("-page");
-    run(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QString::number(dpi), QStringLiteral("-png"),
-                                      QStringLiteral("-f"), QStringLiteral("1"), QStringLiteral("-l"),
-                                      QStringLiteral("1"), QStringLiteral("-singlefile"), pdf, prefix});
-    return QImage(prefix + QStringLiteral(".png"));
-}
+using kit::pdfImageCount;
+using kit::pdfPageCount;
+using kit::pdfPageText;
+using kit::pdfText;
 
 int pixelsOf(const QImage& image, QRgb colour)
 {
@@ -354,9 +317,9 @@ private slots:
         QVERIFY(!momentsBetween(before1, after1).contains(second));
 
         // Bars, a flat pie and a 3D pie draw three different pages.
-        const QImage bars = pdfPage(pdfPath("first.pdf"));
-        const QImage pie = pdfPage(pdfPath("second.pdf"));
-        const QImage pie3D = pdfPage(pdfPath("third.pdf"));
+        const QImage bars = kit::pdfPage(pdfPath("first.pdf"), 1, 60);
+        const QImage pie = kit::pdfPage(pdfPath("second.pdf"), 1, 60);
+        const QImage pie3D = kit::pdfPage(pdfPath("third.pdf"), 1, 60);
         QVERIFY(!bars.isNull());
         QVERIFY(!pie.isNull());
         QVERIFY(!pie3D.isNull());
@@ -409,7 +372,7 @@ private slots:
         QVERIFY2(text.count(QStringLiteral("<circle cx=\"330\"")) >= 2, qPrintable(text));
         QVERIFY(text.count(QStringLiteral("30 %")) >= 2);
         QCOMPARE(pdfImageCount(pdf), 0);
-        const QImage page = pdfPage(pdf);
+        const QImage page = kit::pdfPage(pdf, 1, 60);
         QVERIFY(!page.isNull());
         QCOMPARE(pixelsOf(page, qRgb(255, 0, 0)), 0);
     }
@@ -686,7 +649,7 @@ private slots:
         QVERIFY(messages.texts().isEmpty());
         QVERIFY(QFile::exists(pdf));
         QCOMPARE(pdfImageCount(pdf), 0);
-        const QImage page = pdfPage(pdf);
+        const QImage page = kit::pdfPage(pdf, 1, 60);
         QVERIFY(!page.isNull());
         QCOMPARE(pixelsOf(page, qRgb(0, 255, 0)), 0);
         const QString text = pdfText(pdf);
@@ -728,14 +691,7 @@ private slots:
         const QString pdf = QDir(folder).filePath(QStringLiteral("report.pdf"));
         if (fromPreview) {
             // What the preview's "save as PDF" does once the file is chosen.
-            kit::whenModal([&](QWidget* dialog) {
-                auto* preview = qobject_cast<QPrintPreviewDialog*>(dialog);
-                QVERIFY(preview);
-                preview->printer()->setOutputFormat(QPrinter::PdfFormat);
-                preview->printer()->setOutputFileName(pdf);
-                preview->findChild<QPrintPreviewWidget*>()->print();
-                preview->reject();
-            });
+            kit::savePreviewAsPdf(pdf);
         } else {
             TForm66::setPdfOutput(pdf);
         }

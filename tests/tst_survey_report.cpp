@@ -6,6 +6,7 @@
 // questionnaires that stay within the paper, and a PDF that cannot be
 // written.
 
+#include "pdf_reading.h"
 #include "test_kit.h"
 
 #include "results/report.h"
@@ -40,49 +41,18 @@
 namespace
 {
 
-QString run(const QString& program, const QStringList& arguments)
-{
-    QProcess process;
-    process.start(program, arguments);
-    if (!process.waitForFinished(300000) || process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0)
-        return QStringLiteral("%1 failed: %2").arg(program, QString::fromLocal8Bit(process.readAllStandardError()));
-    return QString::fromUtf8(process.readAllStandardOutput());
-}
-
-QString pdfText(const QString& pdf) { return run(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, "-"}); }
+using kit::pdfImageCount;
+using kit::pdfPageCount;
+using kit::pdfText;
 
 // The text of every page, in order.
 QStringList pdfPages(const QString& pdf) { return pdfText(pdf).split(QLatin1Char('\f'), Qt::SkipEmptyParts); }
-
-int pdfPageCount(const QString& pdf)
-{
-    const QRegularExpressionMatch match =
-        QRegularExpression(QStringLiteral("^Pages:\\s+(\\d+)"), QRegularExpression::MultilineOption)
-            .match(run(QStringLiteral("pdfinfo"), {pdf}));
-    return match.hasMatch() ? match.captured(1).toInt() : -1;
-}
-
-int pdfImageCount(const QString& pdf)
-{
-    const QStringList lines =
-        run(QStringLiteral("pdfimages"), {QStringLiteral("-list"), pdf}).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-    return qMax(0, static_cast<int>(lines.size()) - 2);
-}
-
-QImage pdfPage(const QString& pdf, int page, int dpi = 40)
-{
-    const QString prefix = pdf + QStringLiteral("-page%1").arg(page);
-    run(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QString::number(dpi), QStringLiteral("-png"),
-                                     QStringLiteral("-f"), QString::number(page), QStringLiteral("-l"),
-                                     QString::number(page), QStringLiteral("-singlefile"), pdf, prefix});
-    return QImage(prefix + QStringLiteral(".png"));
-}
 
 // Words that poppler finds outside the page's margins of 12 mm (34 pt),
 // with a point of slack; empty when everything keeps to the paper.
 QStringList wordsOutsideTheMargins(const QString& pdf)
 {
-    const QString html = run(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), pdf, "-"});
+    const QString html = kit::runTool(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), pdf, "-"});
     QStringList outside;
     const QRegularExpression pageTag(QStringLiteral("<page width=\"([\\d.]+)\" height=\"([\\d.]+)\">"));
     const QRegularExpression wordTag(QStringLiteral(
@@ -297,13 +267,13 @@ private slots:
         kit::ScreenHost host;
         addQuestionnaire(db, 2, 4, 20);
         TForm55* form = openResults();
-        const QImage bars = pdfPage(print(form, "bars.pdf", messages), 2);
+        const QImage bars = kit::pdfPage(print(form, "bars.pdf", messages), 2, 40);
         form->ComboBox1->setCurrentIndex(2);
         form->CheckBox1->setChecked(true);
-        const QImage pie = pdfPage(print(form, "pie.pdf", messages), 2);
+        const QImage pie = kit::pdfPage(print(form, "pie.pdf", messages), 2, 40);
         // The same report drawn again is the same picture; another kind is
         // another.
-        const QImage pieAgain = pdfPage(print(form, "pie-again.pdf", messages), 2);
+        const QImage pieAgain = kit::pdfPage(print(form, "pie-again.pdf", messages), 2, 40);
         QVERIFY(messages.texts().isEmpty());
         QVERIFY(!bars.isNull());
         QCOMPARE(pie, pieAgain);
@@ -502,14 +472,7 @@ private slots:
         });
         const QString pdf = QDir(folder).filePath(QStringLiteral("survey.pdf"));
         if (fromPreview) {
-            kit::whenModal([&](QWidget* dialog) {
-                auto* preview = qobject_cast<QPrintPreviewDialog*>(dialog);
-                QVERIFY(preview);
-                preview->printer()->setOutputFormat(QPrinter::PdfFormat);
-                preview->printer()->setOutputFileName(pdf);
-                preview->findChild<QPrintPreviewWidget*>()->print();
-                preview->reject();
-            });
+            kit::savePreviewAsPdf(pdf);
         } else {
             TForm66::setPdfOutput(pdf);
         }

@@ -21,7 +21,11 @@ Script& script()
 }
 } // namespace
 
-QString FileDialog::getOpenFileName(QWidget* parent, const Request& request)
+namespace
+{
+// The scripted answer when a test set one, else the dialog's choice.
+QString askFileName(QWidget* parent, const FileDialog::Request& request, QFileDialog::FileMode mode,
+                    QFileDialog::AcceptMode accept)
 {
     Script& s = script();
     s.requests.append(request);
@@ -30,8 +34,8 @@ QString FileDialog::getOpenFileName(QWidget* parent, const Request& request)
         return answer.value_or(QString());
     }
     QFileDialog dialog(parent);
-    dialog.setFileMode(QFileDialog::ExistingFile);
-    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setFileMode(mode);
+    dialog.setAcceptMode(accept);
     dialog.setDirectory(request.directory);
     dialog.setNameFilter(request.filter);
     dialog.setDefaultSuffix(request.defaultSuffix);
@@ -40,25 +44,16 @@ QString FileDialog::getOpenFileName(QWidget* parent, const Request& request)
         return QString();
     return dialog.selectedFiles().constFirst();
 }
+} // namespace
+
+QString FileDialog::getOpenFileName(QWidget* parent, const Request& request)
+{
+    return askFileName(parent, request, QFileDialog::ExistingFile, QFileDialog::AcceptOpen);
+}
 
 QString FileDialog::getSaveFileName(QWidget* parent, const Request& request)
 {
-    Script& s = script();
-    s.requests.append(request);
-    if (!s.answers.isEmpty()) {
-        const std::optional<QString> answer = s.answers.takeFirst();
-        return answer.value_or(QString());
-    }
-    QFileDialog dialog(parent);
-    dialog.setFileMode(QFileDialog::AnyFile);
-    dialog.setAcceptMode(QFileDialog::AcceptSave);
-    dialog.setDirectory(request.directory);
-    dialog.setNameFilter(request.filter);
-    dialog.setDefaultSuffix(request.defaultSuffix);
-    dialog.selectFile(request.fileName);
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
-        return QString();
-    return dialog.selectedFiles().constFirst();
+    return askFileName(parent, request, QFileDialog::AnyFile, QFileDialog::AcceptSave);
 }
 
 void FileDialog::setNextFileName(const QString& path) { script().answers.append(path); }
