@@ -33,6 +33,10 @@ public:
         Gone,          // the survey the screen works on no longer exists
         Stale,         // another computer changed what the screen read (the
                        // survey's state or its questionnaire); reopen it
+        Unreachable,   // the database server cannot be reached, or the
+                       // connection to it was lost (the next operation
+                       // connects anew)
+        Denied,        // the server refused the user name or password
     };
     explicit DbError(const QString& text, Kind kind = Other);
     QString text() const { return m_text; }
@@ -62,9 +66,19 @@ void installTextCollation(sqlite3* db);
 // What the connection string says, read once per open.
 struct ConnectionTarget {
     QString provider;
-    QString filePath; // the Data Source part, as a local path
+    QString filePath; // the Data Source part: a local path, or for a server
+                      // a libpq connection URI or key=value text
+    bool onServer() const;
 };
 ConnectionTarget parseConnectionString(const QString& connectionString);
+
+// The password for the database server, kept in this process only: it is
+// never put in the connection string, settings or any file. Empty leaves
+// libpq to its own ways (password file, service file, PGPASSWORD).
+void setServerPassword(const QString& password);
+
+// True when the running program works on a database server.
+bool usingServer();
 
 class Command;
 class Query;

@@ -36,4 +36,9 @@ QString networkConnectionString(const QString& databasePath, const QString& data
     return kConnectionHead + databasePath + kConnectionTail + databasePassword;
 }
 
+QString serverConnectionString(const QString& server)
+{
+    return QStringLiteral("Provider=PostgreSQL;Data Source=") + server;
+}
+
 } // namespace store

@@ -11,7 +11,7 @@ extern QString ConnectionString;
 extern QString DatabasePassword;
 extern QString StartDirectory;
 extern QString LockedSurveyMessage;
-// 0 = this computer only, 1 = network.
+// 0 = this computer only, 1 = network folder, 2 = database server.
 extern unsigned char NetworkMode;
 // 3 = start-up running or failed; otherwise the count of administrator
 // password rows, or 4 while the first-run password screen is open unsaved.
@@ -29,5 +29,8 @@ QString lockedSurveyMessageText();
 // folder, and a data.mdb chosen on a shared folder.
 QString localConnectionString(const QString& startDirectory, const QString& databasePassword);
 QString networkConnectionString(const QString& databasePath, const QString& databasePassword);
+// A database on a PostgreSQL server, named as libpq names it: a URI
+// (postgresql://host:port/database?user=…) or key=value text.
+QString serverConnectionString(const QString& server);
 
 } // namespace store
