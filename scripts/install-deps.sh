@@ -6,6 +6,7 @@ set -euo pipefail
 packages=(
   g++ cmake ninja-build pkg-config
   qt6-base-dev libqt6sql6-sqlite libsqlite3-dev
+  libqt6sql6-psql libpq-dev postgresql
   qt6-tools-dev qt6-l10n-tools
   fonts-dejavu-core fonts-dejavu-extra
   qt6-svg-dev libuemf-dev libemf2svg-dev libkainjow-mustache-dev

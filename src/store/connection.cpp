@@ -2,6 +2,7 @@
 
 #include "store/globals.h"
 #include "store/schema.h"
+#include "store/server.h"
 #include "store/text.h"
 
 #include <QCollator>
@@ -187,6 +188,13 @@ QSqlQuery prepared(Connection& connection, const QString& text, const QStringLis
     QSqlQuery query(connection.database());
     query.setForwardOnly(true);
     WaitScope wait;
+    if (connection.onServer()) {
+        // One round trip: the values go in as literals quoted by the server's
+        // library, so nothing is prepared and then dropped.
+        if (!query.exec(server::withLiterals(connection.database(), server::translate(text), parameters)))
+            throw server::errorOf(connection.database(), query.lastError());
+        return query;
+    }
     if (!query.prepare(text))
         throw queryError(query.lastError());
     bindAll(query, parameters);
@@ -233,12 +241,20 @@ ConnectionTarget parseConnectionString(const QString& connectionString)
         QString path = connectionString.mid(start, end < 0 ? -1 : end - start);
 #ifndef Q_OS_WIN
         // The local form joins the folder and the file name with a backslash.
-        path.replace(QLatin1Char('\\'), QLatin1Char('/'));
+        if (!target.onServer())
+            path.replace(QLatin1Char('\\'), QLatin1Char('/'));
 #endif
         target.filePath = path;
     }
     return target;
 }
+
+bool ConnectionTarget::onServer() const
+{
+    return provider.compare(QLatin1String(server::kProvider), Qt::CaseInsensitive) == 0;
+}
+
+bool usingServer() { return parseConnectionString(::ConnectionString).onServer(); }
 
 // ---------------------------------------------------------------- Connection
 
@@ -258,13 +274,18 @@ Connection::~Connection()
     QSqlDatabase::removeDatabase(m_name);
 }
 
-bool Connection::isOpen() const { return m_db.isOpen(); }
+bool Connection::isOpen() const { return m_onServer ? m_server.isValid() && m_server.isOpen() : m_db.isOpen(); }
 
 void Connection::open()
 {
-    if (m_db.isOpen())
+    if (isOpen())
         return;
     const ConnectionTarget target = parseConnectionString(m_connectionString);
+    if (target.onServer()) {
+        m_server = server::borrow(target.filePath);
+        m_onServer = true;
+        return;
+    }
     // The provider is where another engine could be chosen; this build knows
     // the file engine only.
     if (target.provider.compare(QLatin1String(kJetProvider), Qt::CaseInsensitive) != 0)
@@ -366,6 +387,10 @@ void Connection::close()
     }
     if (m_db.isOpen())
         m_db.close();
+    if (m_onServer) {
+        server::giveBack(m_server);
+        m_onServer = false;
+    }
 }
 
 // ------------------------------------------------------------------- Command
@@ -398,6 +423,15 @@ int Command::execute()
     if (!m_connection.isOpen())
         throw DbError(QStringLiteral("The connection is not open."));
     WaitScope wait;
+    if (m_connection.onServer()) {
+        QSqlQuery query(m_connection.database());
+        query.setForwardOnly(true);
+        const bool ran =
+            query.exec(server::withLiterals(m_connection.database(), server::translate(m_text), parameters));
+        if (!ran)
+            throw server::errorOf(m_connection.database(), query.lastError());
+        return query.numRowsAffected();
+    }
     // An interview runs one statement many times over: prepare it once.
     if (!m_prepared || m_preparedText != m_text) {
         m_prepared.reset();
@@ -466,8 +500,10 @@ void Query::open()
     QSqlQuery query = prepared(m_connection, m_text, parameters);
     const QSqlRecord record = query.record();
     QStringList names;
+    // The server gives unquoted names in small letters; the program's
+    // statements write them in capitals.
     for (int i = 0; i < record.count(); ++i)
-        names.append(record.fieldName(i));
+        names.append(m_connection.onServer() ? record.fieldName(i).toUpper() : record.fieldName(i));
     QVector<QVector<QVariant>> rows;
     while (query.next()) {
         QVector<QVariant> row(record.count());
@@ -476,7 +512,8 @@ void Query::open()
         rows.append(std::move(row));
     }
     if (query.lastError().isValid())
-        throw queryError(query.lastError());
+        throw m_connection.onServer() ? server::errorOf(m_connection.database(), query.lastError())
+                                      : queryError(query.lastError());
     m_fieldNames = names;
     m_rows = std::move(rows);
     m_row = 0;
@@ -558,8 +595,15 @@ Operation::Operation(Connection& connection, const QString& connectionString) : 
 Operation::~Operation()
 {
     if (m_inTransaction && m_connection.isOpen()) {
-        if (sqlite3* db = sqliteHandle(m_connection.database()))
+        if (m_connection.onServer()) {
+            try {
+                server::run(m_connection.database(), QStringLiteral("ROLLBACK"));
+            } catch (const DbError&) {
+                // A connection that cannot roll back is not lent again.
+            }
+        } else if (sqlite3* db = sqliteHandle(m_connection.database())) {
             sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+        }
     }
     m_connection.close();
 }
@@ -609,6 +653,30 @@ void Operation::open(Query& query, const QString& statement, const QStringList& 
 
 QByteArray Operation::digest(const QStringList& statements, const QStringList& parameters)
 {
+    if (m_connection.onServer()) {
+        QCryptographicHash hash(QCryptographicHash::Blake2b_256);
+        for (const QString& statement : statements) {
+            QSqlQuery query = prepared(m_connection, statement, parameters);
+            const int columns = query.record().count();
+            QByteArray rows;
+            while (query.next()) {
+                for (int c = 0; c < columns; ++c) {
+                    const QVariant value = query.value(c);
+                    const QByteArray bytes = value.isNull() ? QByteArray() : value.toString().toUtf8();
+                    const quint32 length = quint32(bytes.size());
+                    const char header[5] = {char(value.isNull() ? 0 : value.typeId() & 0x7f), char(length >> 24),
+                                            char(length >> 16), char(length >> 8), char(length)};
+                    rows.append(header, sizeof header);
+                    rows.append(bytes);
+                }
+            }
+            if (query.lastError().isValid())
+                throw server::errorOf(m_connection.database(), query.lastError());
+            rows.append('\0');
+            hash.addData(rows);
+        }
+        return hash.result();
+    }
     sqlite3* db = sqliteHandle(m_connection.database());
     if (!db)
         throw DbError(QStringLiteral("The connection is not open."));
@@ -665,6 +733,12 @@ QByteArray Operation::digest(const QStringList& statements, const QStringList& p
 
 void Operation::runPlain(const char* statement)
 {
+    if (m_connection.onServer()) {
+        if (!m_connection.isOpen())
+            throw DbError(QStringLiteral("The connection is not open."));
+        server::run(m_connection.database(), QString::fromUtf8(statement));
+        return;
+    }
     sqlite3* db = sqliteHandle(m_connection.database());
     if (!db)
         throw DbError(QStringLiteral("The connection is not open."));
@@ -678,14 +752,51 @@ void Operation::runPlain(const char* statement)
     }
 }
 
+void Operation::beginOnServer(const QString& lockStatement, const QStringList& parameters)
+{
+    runPlain("BEGIN ISOLATION LEVEL READ COMMITTED");
+    m_inTransaction = true;
+    QSqlQuery lock = prepared(m_connection, lockStatement, parameters);
+    lock.finish();
+}
+
 void Operation::beginImmediate()
 {
+    if (m_connection.onServer()) {
+        beginOnServer(QStringLiteral("SELECT pg_advisory_xact_lock(%1)").arg(kApplicationId), {});
+        return;
+    }
     runPlain("BEGIN IMMEDIATE");
     m_inTransaction = true;
 }
 
+void Operation::beginImmediate(const QString& surveyKey)
+{
+    if (m_connection.onServer()) {
+        // No row when the survey is gone: the caller's own check says so.
+        beginOnServer(QStringLiteral("SELECT 1 FROM SURVEYS WHERE HASH_KEY=? FOR UPDATE"), {surveyKey});
+        return;
+    }
+    beginImmediate();
+}
+
+void Operation::beginInterview(const QString& surveyKey)
+{
+    if (m_connection.onServer()) {
+        beginOnServer(QStringLiteral("SELECT 1 FROM SURVEYS WHERE HASH_KEY=? FOR KEY SHARE"), {surveyKey});
+        return;
+    }
+    beginImmediate();
+}
+
 void Operation::beginRead()
 {
+    if (m_connection.onServer()) {
+        // One snapshot for all the reads, as the file's read lock gives.
+        runPlain("BEGIN ISOLATION LEVEL REPEATABLE READ");
+        m_inTransaction = true;
+        return;
+    }
     runPlain("BEGIN");
     m_inTransaction = true;
 }

@@ -106,8 +106,11 @@ public:
     void close();
     bool isOpen() const;
 
-    QSqlDatabase& database() { return m_db; }
+    // The engine's connection while open: the file's own, or one lent by
+    // the server's pool for the length of the operation.
+    QSqlDatabase& database() { return m_onServer ? m_server : m_db; }
     QString name() const { return m_name; }
+    bool onServer() const { return m_onServer; }
 
 private:
     friend class Command;
@@ -115,6 +118,8 @@ private:
     QString m_name;
     QString m_connectionString;
     QSqlDatabase m_db;
+    QSqlDatabase m_server;
+    bool m_onServer = false;
     QVector<Command*> m_commands;
     QVector<Query*> m_queries;
 };
@@ -230,8 +235,20 @@ public:
     QByteArray digest(const QStringList& statements, const QStringList& parameters = {});
 
     // Takes the write lock at once, so that a read followed by a write cannot
-    // be overtaken by another computer between the two.
+    // be overtaken by another computer between the two. On a file the lock
+    // is the whole file's; on a server this form holds one lock of the whole
+    // database (for work that spans surveys: a new survey's title, the
+    // administrator's password).
     void beginImmediate();
+    // The same for work on one survey. On a server only that survey's row
+    // is held, so that work on other surveys goes on meanwhile; its
+    // interviews wait until this commits.
+    void beginImmediate(const QString& surveyKey);
+    // For storing one interview: on a file the whole file's write lock; on
+    // a server a shared hold on the survey's row (it cannot change state, be
+    // edited or go meanwhile, while other interviews of it go on side by
+    // side and meet only at the counts).
+    void beginInterview(const QString& surveyKey);
     // Makes the following reads see one state of the file: other computers
     // may still read meanwhile, and their writes wait until commit.
     void beginRead();
@@ -239,6 +256,7 @@ public:
 
 private:
     void runPlain(const char* statement);
+    void beginOnServer(const QString& lockStatement, const QStringList& parameters);
     Connection& m_connection;
     bool m_inTransaction = false;
 };

@@ -1,5 +1,7 @@
 #include "store/schema.h"
 
+#include "store/server.h"
+
 #include <QFile>
 #include <QFileInfo>
 
@@ -155,6 +157,9 @@ bool createDatabase(const QString& path, QString* error)
     };
     if (path.isEmpty())
         return fail(QStringLiteral("No file name was given."));
+    // A server's database, named by a libpq URI.
+    if (path.startsWith(QLatin1String("postgresql://")) || path.startsWith(QLatin1String("postgres://")))
+        return server::createDatabase(path, error);
     // Claim the name first, so that an existing file is never overwritten.
     QFile file(path);
     if (QFileInfo::exists(path) || !file.open(QIODevice::NewOnly | QIODevice::WriteOnly))

@@ -40,6 +40,10 @@ const char* kindName(store::DbError::Kind kind)
         return "survey gone";
     case store::DbError::Stale:
         return "changed elsewhere";
+    case store::DbError::Unreachable:
+        return "server unreachable";
+    case store::DbError::Denied:
+        return "login refused";
     case store::DbError::Other:
         break;
     }
@@ -50,6 +54,12 @@ const char* kindName(store::DbError::Kind kind)
 QString busyMessage()
 {
     return tr("Η βάση δεδομένων χρησιμοποιείται αυτή τη στιγμή από άλλον υπολογιστή.\r"
+              "Η εργασία δεν έχει πραγματοποιηθεί. Δοκιμάστε ξανά σε λίγο.");
+}
+
+QString unreachableMessage()
+{
+    return tr("Η σύνδεση με τον διακομιστή της βάσης δεδομένων δεν είναι δυνατή.\r"
               "Η εργασία δεν έχει πραγματοποιηθεί. Δοκιμάστε ξανά σε λίγο.");
 }
 
@@ -73,7 +83,11 @@ void logFailure(const QString& operation, const store::DbError& error)
 void reportFailure(QWidget* parent, const QString& operation, const store::DbError& error, const QString& message)
 {
     logFailure(operation, error);
-    MessageBox::error(parent, error.isBusy() ? busyMessage() : message);
+    // A lost server, like a busy file, is worth another try later; the
+    // screen's own text would suggest something else went wrong.
+    MessageBox::error(parent, error.isBusy()                                 ? busyMessage()
+                              : error.kind() == store::DbError::Unreachable ? unreachableMessage()
+                                                                            : message);
 }
 
 namespace

@@ -20,6 +20,8 @@ void logFailure(const QString& operation, const store::DbError& error);
 
 // "The database is busy on another computer; try again."
 QString busyMessage();
+// "The database server cannot be reached; nothing was done; try again."
+QString unreachableMessage();
 // "This survey is no longer in the database; another computer probably
 // deleted it."
 QString vanishedSurveyMessage();

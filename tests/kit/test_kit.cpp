@@ -19,12 +19,21 @@
 #include <QTest>
 #include <QTimer>
 
+#include <QCryptographicHash>
+#include <QProcess>
+#include <QUrl>
+#include <QUrlQuery>
+
+#include "store/server.h"
+
+#include <libpq-fe.h>
 #include <sqlite3.h>
 #include <sys/mount.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
+#include <memory>
 
 namespace kit
 {
@@ -37,18 +46,184 @@ void installGreek() { ui::installQtTranslation(QCoreApplication::instance()); }
 Q_COREAPP_STARTUP_FUNCTION(installGreek)
 } // namespace
 
-TempDatabase::TempDatabase()
+bool onServer() { return qgetenv("POLVENA_TEST_ENGINE") == "postgresql"; }
+
+namespace
 {
-    QString error;
-    m_valid = m_dir.isValid() && store::createDatabase(path(), &error);
-    if (!m_valid)
-        qWarning("TempDatabase: %s", qPrintable(error));
-    StartDirectory = m_dir.path();
-    DatabasePassword = QString::fromLatin1(store::kDatabasePassword);
-    ConnectionString = store::localConnectionString(StartDirectory, DatabasePassword);
+
+// The throw-away server of this process, when the PG* variables name none.
+struct OwnServer {
+    QTemporaryDir dir;
+    bool started = false;
+    ~OwnServer()
+    {
+        if (started)
+            QProcess::execute(QStringLiteral(POLVENA_SOURCE_DIR "/scripts/test-server.sh"),
+                              {QStringLiteral("stop"), dir.path() + QStringLiteral("/server")});
+    }
+};
+
+// Makes sure the PG* variables name a server; false when none can be had.
+bool serverReady()
+{
+    static const bool ready = [] {
+        if (!qEnvironmentVariableIsEmpty("PGHOST"))
+            return true;
+        static OwnServer own;
+        // The server runs as another user when this is root: it must reach
+        // its folder.
+        QFile::setPermissions(own.dir.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                                  QFileDevice::ExeOwner | QFileDevice::ExeGroup |
+                                                  QFileDevice::ExeOther);
+        QProcess start;
+        start.start(QStringLiteral(POLVENA_SOURCE_DIR "/scripts/test-server.sh"),
+                    {QStringLiteral("start"), own.dir.path() + QStringLiteral("/server")});
+        start.waitForFinished(120000);
+        if (start.exitCode() != 0) {
+            qWarning("test server: %s", start.readAllStandardError().constData());
+            return false;
+        }
+        own.started = true;
+        const QStringList lines = QString::fromUtf8(start.readAllStandardOutput()).split(QLatin1Char('\n'));
+        for (const QString& line : lines) {
+            const int eq = line.indexOf(QLatin1Char('='));
+            if (eq > 0)
+                qputenv(line.left(eq).toUtf8().constData(), line.mid(eq + 1).toUtf8());
+        }
+        return true;
+    }();
+    return ready;
 }
 
-TempDatabase::~TempDatabase() = default;
+// A libpq connection to a database of the test server; nullptr on failure.
+PGconn* connectTo(const QString& database)
+{
+    // The maintenance database when none is named and the variables name none.
+    const QByteArray name = !database.isEmpty()                  ? database.toUtf8()
+                            : qEnvironmentVariableIsEmpty("PGDATABASE") ? QByteArray("postgres")
+                                                                        : qgetenv("PGDATABASE");
+    const char* keywords[] = {"dbname", "connect_timeout", nullptr};
+    const char* values[] = {name.constData(), "10", nullptr};
+    PGconn* conn = PQconnectdbParams(keywords, values, 0);
+    if (PQstatus(conn) != CONNECTION_OK) {
+        qWarning("test server: %s", PQerrorMessage(conn));
+        PQfinish(conn);
+        return nullptr;
+    }
+    PQsetNoticeProcessor(conn, [](void*, const char*) {}, nullptr);
+    return conn;
+}
+
+bool runOn(PGconn* conn, const QString& statement)
+{
+    PGresult* result = PQexec(conn, statement.toUtf8().constData());
+    const ExecStatusType status = PQresultStatus(result);
+    const bool ok = status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK;
+    if (!ok)
+        qWarning("test server: %s", PQresultErrorMessage(result));
+    PQclear(result);
+    return ok;
+}
+
+// This process's database on the test server, made at first use and
+// dropped at the end.
+struct ProcessDatabase {
+    QString name;
+    ~ProcessDatabase()
+    {
+        if (name.isEmpty())
+            return;
+        store::server::closeIdle();
+        if (PGconn* conn = connectTo(QString())) {
+            runOn(conn, QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(name));
+            PQfinish(conn);
+        }
+    }
+};
+
+QString newDatabase(const QString& prefix)
+{
+    if (!serverReady())
+        return QString();
+    static int counter = 0;
+    const QString name = QStringLiteral("%1_%2_%3").arg(prefix).arg(QCoreApplication::applicationPid()).arg(++counter);
+    PGconn* conn = connectTo(QString());
+    if (!conn)
+        return QString();
+    const bool made = runOn(conn, QStringLiteral("CREATE DATABASE %1").arg(name));
+    PQfinish(conn);
+    return made ? name : QString();
+}
+
+const QString& processDatabase()
+{
+    static ProcessDatabase database;
+    if (database.name.isEmpty())
+        database.name = newDatabase(QStringLiteral("polvena_test"));
+    return database.name;
+}
+
+// The URI of a database of the test server, every part spelt out so that
+// it works without the variables too.
+QString uriOf(const QString& database, const QString& schema = QString())
+{
+    QUrlQuery query;
+    for (const char* variable : {"PGHOST", "PGPORT", "PGUSER"}) {
+        const QString value = qEnvironmentVariable(variable);
+        if (!value.isEmpty())
+            query.addQueryItem(QString::fromLatin1(variable + 2).toLower(), value);
+    }
+    if (!schema.isEmpty())
+        query.addQueryItem(QStringLiteral("options"), QStringLiteral("-csearch_path=") + schema);
+    return QStringLiteral("postgresql:///") + database + QLatin1Char('?') + query.toString(QUrl::FullyEncoded);
+}
+
+} // namespace
+
+QString testServerUri()
+{
+    const QString name = newDatabase(QStringLiteral("polvena_empty"));
+    return name.isEmpty() ? QString() : uriOf(name);
+}
+
+TempDatabase::TempDatabase()
+{
+    StartDirectory = m_dir.path();
+    DatabasePassword = QString::fromLatin1(store::kDatabasePassword);
+    QString error;
+    if (!onServer()) {
+        m_valid = m_dir.isValid() && store::createDatabase(path(), &error);
+        m_connectionString = store::localConnectionString(StartDirectory, DatabasePassword);
+    } else {
+        static int counter = 0;
+        const QString database = processDatabase();
+        PGconn* conn = database.isEmpty() ? nullptr : connectTo(database);
+        m_server = conn;
+        m_schema = QStringLiteral("t%1").arg(++counter);
+        if (conn && runOn(conn, QStringLiteral("CREATE SCHEMA %1").arg(m_schema)) &&
+            runOn(conn, QStringLiteral("SET search_path = %1").arg(m_schema))) {
+            const QString uri = uriOf(database, m_schema);
+            m_valid = store::createDatabase(uri, &error);
+            m_connectionString = store::serverConnectionString(uri);
+        } else {
+            error = QStringLiteral("no test server");
+        }
+    }
+    if (!m_valid)
+        qWarning("TempDatabase: %s", qPrintable(error));
+    ConnectionString = m_connectionString;
+}
+
+TempDatabase::~TempDatabase()
+{
+    if (!m_server)
+        return;
+    // The program's pooled connections would hold the schema's tables.
+    store::server::closeIdle();
+    auto* conn = static_cast<PGconn*>(m_server);
+    runOn(conn, QStringLiteral("DROP SCHEMA IF EXISTS %1 CASCADE").arg(m_schema));
+    PQfinish(conn);
+}
 
 namespace
 {
@@ -123,9 +298,19 @@ QList<QVariantList> plainStatement(const QString& path, const QString& statement
 }
 } // namespace
 
+namespace
+{
+QList<QVariantList> serverStatement(PGconn* conn, const QString& statement, const QStringList& parameters,
+                                    int* changed);
+} // namespace
+
 int TempDatabase::exec(const QString& statement, const QStringList& parameters)
 {
     int changed = 0;
+    if (m_server || onServer()) {
+        serverStatement(static_cast<PGconn*>(m_server), statement, parameters, &changed);
+        return changed;
+    }
     plainStatement(path(), statement, parameters, &changed);
     return changed;
 }
@@ -138,9 +323,101 @@ QVariant TempDatabase::value(const QString& statement, const QStringList& parame
     return result.constFirst().constFirst();
 }
 
+namespace
+{
+// The same on the server: the fixture's own libpq connection, the program's
+// translation of the dialect, the values quoted by libpq.
+QList<QVariantList> serverStatement(PGconn* conn, const QString& statement, const QStringList& parameters,
+                                    int* changed)
+{
+    if (!conn)
+        throw store::DbError(QStringLiteral("no test server"));
+    QString text;
+    QChar quote;
+    int next = 0;
+    for (const QChar ch : store::server::translate(statement)) {
+        if (!quote.isNull()) {
+            if (ch == quote)
+                quote = QChar();
+        } else if (ch == QLatin1Char('\'') || ch == QLatin1Char('"')) {
+            quote = ch;
+        } else if (ch == QLatin1Char('?')) {
+            const QByteArray value = parameters.value(next++).toUtf8();
+            char* literal = PQescapeLiteral(conn, value.constData(), size_t(value.size()));
+            if (!literal)
+                throw store::DbError(QString::fromUtf8(PQerrorMessage(conn)));
+            text += QString::fromUtf8(literal);
+            PQfreemem(literal);
+            continue;
+        }
+        text.append(ch);
+    }
+    PGresult* result = PQexec(conn, text.toUtf8().constData());
+    const std::unique_ptr<PGresult, void (*)(PGresult*)> owner(result, PQclear);
+    const ExecStatusType status = PQresultStatus(result);
+    if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK)
+        throw store::DbError(QString::fromUtf8(PQresultErrorMessage(result)).trimmed());
+    QList<QVariantList> rows;
+    for (int r = 0; r < PQntuples(result); ++r) {
+        QVariantList row;
+        for (int c = 0; c < PQnfields(result); ++c) {
+            if (PQgetisnull(result, r, c)) {
+                row.append(QVariant());
+                continue;
+            }
+            const QString value = QString::fromUtf8(PQgetvalue(result, r, c), PQgetlength(result, r, c));
+            switch (PQftype(result, c)) {
+            case 20: // int8
+            case 21: // int2
+            case 23: // int4
+                row.append(value.toLongLong());
+                break;
+            case 1700: { // numeric: whole sums read as whole numbers, as the file gives them
+                bool whole = false;
+                const qlonglong number = value.toLongLong(&whole);
+                row.append(whole ? QVariant(number) : QVariant(value.toDouble()));
+                break;
+            }
+            case 700:
+            case 701:
+                row.append(value.toDouble());
+                break;
+            default:
+                row.append(value);
+            }
+        }
+        rows.append(row);
+    }
+    if (changed)
+        *changed = QByteArray(PQcmdTuples(result)).toInt();
+    return rows;
+}
+} // namespace
+
 QList<QVariantList> TempDatabase::rows(const QString& statement, const QStringList& parameters)
 {
+    if (m_server || onServer())
+        return serverStatement(static_cast<PGconn*>(m_server), statement, parameters, nullptr);
     return plainStatement(path(), statement, parameters, nullptr);
+}
+
+QByteArray TempDatabase::contentDigest()
+{
+    QCryptographicHash hash(QCryptographicHash::Blake2b_256);
+    for (const char* table : {"SURVEYS", "QUESTIONS", "POSSIBLE_ANSWERS", "PASSWORD", "INTERVIEWS", "RESPONSES",
+                              "UNRECORDED_COUNTS"}) {
+        // Every column, in an order that does not depend on how the engine
+        // happens to keep the rows.
+        const QList<QVariantList> all =
+            rows(QStringLiteral("SELECT * FROM %1 ORDER BY 1, 2, 3").arg(QLatin1String(table)));
+        hash.addData(QByteArray(table));
+        for (const QVariantList& row : all) {
+            for (const QVariant& value : row)
+                hash.addData(value.isNull() ? QByteArray("\x01null") : ("\x02" + value.toString().toUtf8()));
+            hash.addData(QByteArray("\n"));
+        }
+    }
+    return hash.result();
 }
 
 QString TempDatabase::addSurvey(const QString& title, int state, int lockState, const QString& username,

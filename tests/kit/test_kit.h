@@ -24,7 +24,25 @@ class MdiArea;
 namespace kit
 {
 
-// A fresh, empty data.mdb in its own temporary folder. The run's globals
+// True when this run's databases are on a PostgreSQL server
+// (POLVENA_TEST_ENGINE=postgresql) rather than data.mdb files.
+bool onServer();
+// Skips the current test on a server run: for what only a file has (its
+// bytes, its locks, its folder, its shape as SQLite keeps it).
+#define KIT_FILE_ONLY()                                                                                                \
+    do {                                                                                                               \
+        if (kit::onServer())                                                                                           \
+            QSKIP("a matter of the data.mdb file only");                                                               \
+    } while (false)
+
+// A libpq URI of a fresh, empty database on the test server: the one the
+// PG* variables name, else a throw-away one this process starts (and stops
+// at its end). Empty when no server can be had.
+QString testServerUri();
+
+// A fresh, empty database of the program. On a file run: data.mdb in its
+// own temporary folder. On a server run: a schema of its own in this
+// process's database on the test server. The run's globals
 // (ConnectionString, StartDirectory, DatabasePassword) point at it.
 class TempDatabase
 {
@@ -34,6 +52,11 @@ public:
     QString path() const { return m_dir.filePath(QStringLiteral("data.mdb")); }
     QString dir() const { return m_dir.path(); }
     bool isValid() const { return m_valid; }
+    // The connection string of this database (the file's, or the server's).
+    QString connectionString() const { return m_connectionString; }
+    // A digest of every row of every table, for "nothing was written"
+    // checks that hold on both engines.
+    QByteArray contentDigest();
 
     // Fixture statements on a connection of the test's own; throw DbError.
     int exec(const QString& statement, const QStringList& parameters = {});
@@ -53,6 +76,9 @@ public:
 private:
     QTemporaryDir m_dir;
     bool m_valid = false;
+    QString m_connectionString;
+    QString m_schema;         // on a server run
+    void* m_server = nullptr; // the fixture's own libpq connection
 };
 
 // Message boxes scripted for the lifetime of the object.
