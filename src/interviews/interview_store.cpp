@@ -63,9 +63,10 @@ qint64 storeInterview(Connection& connection, Command& command, const QString& k
                       const QVector<InterviewSelection>& selections, const QString& taker)
 {
     Operation operation(connection);
-    // The write lock first: the increments of one interview go in together
-    // and no other computer's interview can come between them.
-    operation.beginImmediate();
+    // The write lock first: the increments of one interview go in together,
+    // and the survey cannot change or go before they are in. Interviews on
+    // a server wait for one another only at the counts.
+    operation.beginInterview(key);
     const qint64 state = operation.wholeNumber(command, QString::fromUtf8(sql::SelectSurveyStateOrZero), {key});
     if (state == 0)
         throw DbError(QStringLiteral("The survey no longer exists; the interview was not stored."), DbError::Gone);
@@ -92,6 +93,10 @@ qint64 storeInterview(Connection& connection, Command& command, const QString& k
     Command responses(connection);
     const QString statement = QString::fromUtf8(sql::CountSelection);
     const QString response = QString::fromUtf8(sql::InsertResponse);
+    // The records first and the counts last: on a server the counts' rows
+    // are what other interviews wait for, so they are held the shortest.
+    for (const InterviewSelection& selection : selections)
+        operation.execute(responses, response, {id, key, selection.questionOrder, selection.answer});
     for (const InterviewSelection& selection : selections) {
         const int changed = operation.execute(command, statement, {key, selection.answer, selection.questionOrder});
         // Whatever else keeps an answer from being counted (the engine, a
@@ -102,7 +107,6 @@ qint64 storeInterview(Connection& connection, Command& command, const QString& k
                                          "stored.")
                               .arg(selection.questionOrder)
                               .arg(changed));
-        operation.execute(responses, response, {id, key, selection.questionOrder, selection.answer});
     }
     operation.commit();
     return interview;
@@ -113,7 +117,7 @@ void withdrawInterview(Connection& connection, Command& command, const QString& 
     Operation operation(connection);
     // The write lock first: no other computer's interview or withdrawal can
     // come between reading the responses and taking them back.
-    operation.beginImmediate();
+    operation.beginImmediate(key);
     const qint64 state = operation.wholeNumber(command, QString::fromUtf8(sql::SelectSurveyStateOrZero), {key});
     if (state == 0)
         throw DbError(QStringLiteral("The survey no longer exists; the interview was not withdrawn."), DbError::Gone);

@@ -58,7 +58,7 @@ void TForm15::Button2Click()
     EditedQuestionOrder = store::trimBlanks(Edit1->text());
     try {
         store::Operation op(ADOConnection1);
-        op.beginImmediate();
+        op.beginImmediate(CurrentKey);
         questionnaire::CheckStillEditable(op, ADOCommand1, CurrentKey);
         // The answers follow the new number by the store's cascade.
         const int changed = op.execute(ADOCommand1, QString::fromUtf8(sql::UpdateQuestion),

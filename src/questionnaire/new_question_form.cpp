@@ -55,7 +55,7 @@ void TForm9::Button2Click()
     try {
         store::Operation op(ADOConnection1);
         // The number is checked and taken under one lock.
-        op.beginImmediate();
+        op.beginImmediate(CurrentKey);
         questionnaire::CheckStillEditable(op, ADOCommand1, CurrentKey);
         const qint64 count =
             op.wholeNumber(ADOCommand1, QString::fromUtf8(sql::CountQuestionsByNumber), {NewQuestionOrder, CurrentKey});

@@ -177,7 +177,7 @@ void QuestionForm::AddProposedAnswer()
     try {
         store::Operation op(ADOConnection1);
         // Counted and inserted under one lock, so the limit holds.
-        op.beginImmediate();
+        op.beginImmediate(CurrentKey);
         questionnaire::CheckStillEditable(op, ADOCommand1, CurrentKey);
         const qint64 count = op.wholeNumber(ADOCommand1, QString::fromUtf8(sql::CountAnswersOfQuestion),
                                             {CurrentKey, answerQuestionOrder()});
@@ -240,7 +240,7 @@ void QuestionForm::Button4Click()
     }
     try {
         store::Operation op(ADOConnection1);
-        op.beginImmediate();
+        op.beginImmediate(CurrentKey);
         questionnaire::CheckStillEditable(op, ADOCommand1, CurrentKey);
         // The answer is named as it is listed, which is as it is stored.
         const int changed = op.execute(ADOCommand1, QString::fromUtf8(sql::UpdateAnswer),
@@ -273,7 +273,7 @@ void QuestionForm::Button5Click()
         return;
     try {
         store::Operation op(ADOConnection1);
-        op.beginImmediate();
+        op.beginImmediate(CurrentKey);
         questionnaire::CheckStillEditable(op, ADOCommand1, CurrentKey);
         op.execute(ADOCommand1, QString::fromUtf8(sql::DeleteAnswer), {CurrentKey, answerQuestionOrder(), text});
         op.commit();

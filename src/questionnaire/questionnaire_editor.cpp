@@ -102,7 +102,7 @@ void TForm8::DeleteQuestion(const QString& number)
 {
     try {
         store::Operation op(ADOConnection1);
-        op.beginImmediate();
+        op.beginImmediate(CurrentKey);
         questionnaire::CheckStillEditable(op, ADOCommand1, CurrentKey);
         // The question's answers go with it, by the store's cascade.
         op.execute(ADOCommand1, QString::fromUtf8(sql::DeleteQuestion), {CurrentKey, number});
@@ -171,7 +171,7 @@ bool TForm8::Finalise()
     // the write lock, together with the update.
     try {
         store::Operation op(ADOConnection1);
-        op.beginImmediate();
+        op.beginImmediate(CurrentKey);
         questionnaire::CheckStillEditable(op, ADOCommand1, CurrentKey);
         check = questionnaire::CheckDesign(op, ADOQuery1, CurrentKey);
         if (check.design == Design::Sound) {

@@ -24,7 +24,7 @@ enum class Check { Free, Locked, Vanished };
 // locked, as a survey that cannot be checked must not be taken or deleted.
 Check beginOnFreeSurvey(Operation& operation, Command& command, const QString& key)
 {
-    operation.beginImmediate();
+    operation.beginImmediate(key);
     if (operation.wholeNumber(command, QString::fromUtf8(sql::CountSurveysByKey), {key}) == 0)
         return Check::Vanished;
     const bool free = !operation.truth(command, QString::fromUtf8(sql::SelectSurveyLockState), {key});

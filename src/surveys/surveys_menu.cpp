@@ -252,7 +252,7 @@ void TForm6::Image9Click()
         // The checks and the update go together, so that neither an
         // interview recorded nor a re-enabling done on another computer can
         // slip in between them.
-        op.beginImmediate();
+        op.beginImmediate(CurrentKey);
         const questionnaire::Stage stage = questionnaire::SurveyStage(op, ADOCommand1, CurrentKey);
         if (stage == questionnaire::Stage::Gone) {
             outcome = Outcome::Vanished;

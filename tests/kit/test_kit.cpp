@@ -449,6 +449,21 @@ void TempDatabase::setAdminPassword(const QString& password)
     exec(QStringLiteral("INSERT INTO PASSWORD (PASSWORD) VALUES (?)"), {password});
 }
 
+void TempDatabase::refuse(const QString& event, const QString& table, const QString& when)
+{
+    static int counter = 0;
+    const QString name = QStringLiteral("refuse_%1").arg(++counter);
+    if (onServer()) {
+        exec(QStringLiteral("CREATE OR REPLACE FUNCTION refuse_write() RETURNS trigger LANGUAGE plpgsql AS "
+                            "$$BEGIN RAISE EXCEPTION 'refused'; END$$"));
+        exec(QStringLiteral("CREATE TRIGGER %1 BEFORE %2 ON %3 FOR EACH ROW %4 EXECUTE FUNCTION refuse_write()")
+                 .arg(name, event, table, when.isEmpty() ? QString() : QStringLiteral("WHEN (%1)").arg(when)));
+        return;
+    }
+    exec(QStringLiteral("CREATE TRIGGER %1 BEFORE %2 ON %3 %4 BEGIN SELECT RAISE(ABORT, 'refused'); END")
+             .arg(name, event, table, when.isEmpty() ? QString() : QStringLiteral("WHEN %1").arg(when)));
+}
+
 int TempDatabase::lockOf(const QString& key)
 {
     return value(QStringLiteral("SELECT LOCKSTATE FROM SURVEYS WHERE HASH_KEY=?"), {key}).toInt();

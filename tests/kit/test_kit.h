@@ -72,6 +72,11 @@ public:
     void setAdminPassword(const QString& password);
     // The survey's LOCKSTATE: 1 while a computer works on it.
     int lockOf(const QString& key);
+    // Makes the engine refuse every `event` ("INSERT", "UPDATE", "DELETE",
+    // "UPDATE OF LOCKSTATE") on `table` from now on, or only the rows that
+    // meet `when` (written with NEW. and OLD. as both engines take it): a
+    // real failure in the middle of the program's work.
+    void refuse(const QString& event, const QString& table, const QString& when = QString());
 
 private:
     QTemporaryDir m_dir;
