@@ -10,6 +10,7 @@
 #include "app/splash_screen.h"
 #include "app/termination.h"
 #include "store/globals.h"
+#include "store/schema.h"
 #include "ui/failure.h"
 
 #include <QDir>
@@ -17,7 +18,6 @@
 #include <QLineEdit>
 #include <QMdiSubWindow>
 #include <QPointer>
-#include <QProcess>
 #include <QPushButton>
 #include <QSettings>
 #include <QTemporaryDir>
@@ -72,21 +72,6 @@ QStringList openScreens(TForm1& window)
     return names;
 }
 
-// Whether this build's store reaches servers at all; without it every
-// server is "unknown provider" and no failure can name its reason.
-bool storeReachesServers()
-{
-    QTemporaryDir nowhere;
-    store::Connection connection;
-    try {
-        store::Operation operation(
-            connection, store::serverConnectionString(QStringLiteral("postgresql:///x?host=") + nowhere.path()));
-    } catch (const store::DbError& error) {
-        return !error.text().contains(QLatin1String("Unknown provider"));
-    }
-    return true;
-}
-
 // Runs the start-up through the real main window and its splash.
 struct Startup {
     TForm1 window;
@@ -126,6 +111,10 @@ private slots:
         AdminState = 0;
         ConnectionString.clear();
     }
+
+    // The start folders of the cases go away with them; the test server is
+    // started from whatever folder is current.
+    void cleanup() { QDir::setCurrent(QDir::tempPath()); }
 
     void cleanupTestCase()
     {
@@ -370,7 +359,7 @@ private slots:
         QTest::newRow("yes, the same again, no") << QList<A>{A::Yes, A::No} << 2 << false << "";
         // Cancel goes back to where the database is; this computer alone
         // then works as ever.
-        QTest::newRow("yes, cancel, this computer only") << QList<A>{A::Yes} << 1 << true << "TForm3";
+        QTest::newRow("yes, cancel, this computer only") << QList<A>{A::Yes} << 1 << true << "TForm19";
     }
 
     // A socket folder where nothing listens: no server is needed to be out
@@ -382,9 +371,11 @@ private slots:
         QFETCH(bool, cancelAtLast);
         QFETCH(QString, screen);
 
-        kit::TempDatabase local;
-        local.setAdminPassword(QStringLiteral("admin"));
-        QDir::setCurrent(local.dir());
+        // A data.mdb of this computer, for the way back to it.
+        QTemporaryDir start;
+        QString error;
+        QVERIFY2(store::createDatabase(start.filePath(QStringLiteral("data.mdb")), &error), qPrintable(error));
+        QDir::setCurrent(start.path());
         QTemporaryDir nowhere;
         const Entries typed{nowhere.path(), "5432", "polvena", "polvena", "Pw-5521"};
 
@@ -410,10 +401,7 @@ private slots:
         QStringList expected;
         for (int i = 0; i < attempts; ++i)
             expected << kUnreachable + kAgain;
-        if (!storeReachesServers())
-            QEXPECT_FAIL("", "this build's store has no server engine, so the failure has no kind", Continue);
         QCOMPARE(scripted.texts(), expected);
-        QCOMPARE(scripted.texts().size(), attempts);
         for (const QString& text : scripted.texts())
             QVERIFY(!text.contains(QLatin1String("Pw-5521")));
 
@@ -427,13 +415,12 @@ private slots:
             QVERIFY(!app::terminationRequested());
             QCOMPARE(openScreens(startup.window), QStringList{screen});
             QCOMPARE(int(NetworkMode), 0);
-            QCOMPARE(ConnectionString, store::localConnectionString(local.dir(), "rk407tqm"));
+            QCOMPARE(ConnectionString, store::localConnectionString(start.path(), "rk407tqm"));
         }
     }
 
     // Against a running server: kit::testServerUri() names a fresh empty
-    // database on a throw-away one, or nothing when none can be had.
-#ifdef KIT_HAS_TEST_SERVER
+    // database on the test server, or nothing when none can be had.
     void withARunningServer_data()
     {
         QTest::addColumn<QString>("fault");
@@ -462,10 +449,8 @@ private slots:
         typed.password = query.hasQueryItem("password") ? query.queryItemValue("password", QUrl::FullyDecoded)
                                                         : url.password(QUrl::FullyDecoded);
         if (fault.isEmpty()) {
-            QProcess create;
-            create.start(qEnvironmentVariable("POLVENA_BIN"), {QStringLiteral("--create-database"), server});
-            QVERIFY(create.waitForFinished(60000));
-            QCOMPARE(create.exitCode(), 0);
+            QString error;
+            QVERIFY2(store::createDatabase(server, &error), qPrintable(error));
         } else if (fault == QLatin1String("user")) {
             typed.user = QStringLiteral("nobody_polvena_knows");
         } else if (fault == QLatin1String("database")) {
@@ -496,7 +481,6 @@ private slots:
             again.password.clear();
         QCOMPARE(TFormServer::offered().at(1), again);
     }
-#endif
 
 private:
     QTemporaryDir m_settings;

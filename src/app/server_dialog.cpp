@@ -16,13 +16,6 @@
 #include <QSettings>
 #include <QUrl>
 
-namespace store
-{
-// The store's own definition takes the place of this one; a store built
-// without the server engine has no password to keep.
-__attribute__((weak)) void setServerPassword(const QString&) {}
-} // namespace store
-
 namespace
 {
 constexpr int kDefaultPort = 5432;
