@@ -453,6 +453,7 @@ private slots:
             QVERIFY2(store::createDatabase(server, &error), qPrintable(error));
         } else if (fault == QLatin1String("user")) {
             typed.user = QStringLiteral("nobody_polvena_knows");
+            typed.password = QStringLiteral("Pw-0457");
         } else if (fault == QLatin1String("database")) {
             typed.database += QStringLiteral("_not_there");
         }
