@@ -141,6 +141,7 @@ private slots:
 
     void sequence()
     {
+        KIT_FILE_ONLY();
         QFETCH(QList<TForm4::Choice>, choices);
         QFETCH(bool, localDatabase);
         QFETCH(int, passwords);
@@ -240,6 +241,7 @@ private slots:
 
     void startupTellsWhyTheFileCannotServe()
     {
+        KIT_FILE_ONLY();
         QFETCH(QString, fault);
         QFETCH(QStringList, messages);
         QFETCH(QString, screen);
@@ -308,6 +310,7 @@ private slots:
 
     void splashTimerStartsTheSequenceByItself()
     {
+        KIT_FILE_ONLY();
         kit::TempDatabase db;
         db.setAdminPassword(QStringLiteral("admin"));
         QDir::setCurrent(db.dir());
