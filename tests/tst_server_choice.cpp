@@ -402,6 +402,7 @@ private slots:
         for (int i = 0; i < attempts; ++i)
             expected << kUnreachable + kAgain;
         QCOMPARE(scripted.texts(), expected);
+        QCOMPARE(QGuiApplication::overrideCursor(), nullptr);
         for (const QString& text : scripted.texts())
             QVERIFY(!text.contains(QLatin1String("Pw-5521")));
 

@@ -21,6 +21,7 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QTimer>
 
@@ -88,6 +89,9 @@ ServerOutcome connectToServer(QWidget* mainWindow, store::Connection& connection
         store::setServerPassword(typed->password);
         ConnectionString = store::serverConnectionString(TFormServer::uri(*typed));
         try {
+            // A distant or silent server may take seconds to answer.
+            QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+            const auto restore = qScopeGuard([] { QGuiApplication::restoreOverrideCursor(); });
             store::Operation operation(connection, ConnectionString);
         } catch (const store::DbError& error) {
             connection.close();
