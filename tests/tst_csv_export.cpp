@@ -337,9 +337,14 @@ private slots:
         const QString second = QStringLiteral("=") + QString(600 * 1024, QLatin1Char(';'));
         db.addQuestion(key, 1, QStringLiteral("Πρώτη"));
         db.addQuestion(key, 2, QStringLiteral("Δεύτερη"));
-        db.addAnswer(key, 1, first, 1);
+        // The server's unique index of the proposed answers takes no text
+        // of that size (the questionnaire takes 150 characters at most);
+        // the export reads only the records, which hold them on both.
+        if (!kit::onServer()) {
+            db.addAnswer(key, 1, first, 1);
+            db.addAnswer(key, 2, second, 2);
+        }
         db.addAnswer(key, 1, QStringLiteral("Σύντομη"), 1);
-        db.addAnswer(key, 2, second, 2);
         const QString add = QStringLiteral("INSERT INTO INTERVIEWS (HASH_KEY, STORED_AT, COMPUTER, USERNAME) VALUES "
                                            "(?, 'not a date', 'pc', 'username1')");
         db.exec(add, {key});
