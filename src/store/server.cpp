@@ -513,8 +513,10 @@ Pool& pool()
     return p;
 }
 
-// Idle connections kept per thread: a screen's work seldom nests deeper.
-constexpr std::size_t kMaxIdle = 3;
+// Idle connections kept per thread: the program's pieces of work follow one
+// another, and every running copy holding more would use up the server's
+// connections sooner.
+constexpr std::size_t kMaxIdle = 1;
 
 void discard(const QString& name)
 {
