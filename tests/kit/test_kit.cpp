@@ -632,4 +632,20 @@ void typeText(QWidget* widget, const QString& text)
     }
 }
 
+QString goneConnectionString()
+{
+    const QString connectionString = ConnectionString;
+    const QString startDirectory = StartDirectory;
+    const QString databasePassword = DatabasePassword;
+    QString gone;
+    {
+        TempDatabase db;
+        gone = db.connectionString();
+    }
+    ConnectionString = connectionString;
+    StartDirectory = startDirectory;
+    DatabasePassword = databasePassword;
+    return gone;
+}
+
 } // namespace kit

@@ -190,4 +190,9 @@ void whenModal(const std::function<void(QWidget* dialog)>& action);
 // Types text into a widget character by character, Greek included.
 void typeText(QWidget* widget, const QString& text);
 
+// The connection string of a database that was there and is gone: its
+// file deleted with its folder, or its schema dropped from the server. The
+// run's globals are left as they were.
+QString goneConnectionString();
+
 } // namespace kit
