@@ -31,6 +31,7 @@
 #include <sys/mount.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <memory>
@@ -407,15 +408,20 @@ QByteArray TempDatabase::contentDigest()
     for (const char* table : {"SURVEYS", "QUESTIONS", "POSSIBLE_ANSWERS", "PASSWORD", "INTERVIEWS", "RESPONSES",
                               "UNRECORDED_COUNTS"}) {
         // Every column, in an order that does not depend on how the engine
-        // happens to keep the rows.
-        const QList<QVariantList> all =
-            rows(QStringLiteral("SELECT * FROM %1 ORDER BY 1, 2, 3").arg(QLatin1String(table)));
-        hash.addData(QByteArray(table));
+        // happens to keep the rows (sorted here: PASSWORD has one column
+        // only, and the engines sort texts each their own way).
+        const QList<QVariantList> all = rows(QStringLiteral("SELECT * FROM %1").arg(QLatin1String(table)));
+        QList<QByteArray> lines;
         for (const QVariantList& row : all) {
+            QByteArray line;
             for (const QVariant& value : row)
-                hash.addData(value.isNull() ? QByteArray("\x01null") : ("\x02" + value.toString().toUtf8()));
-            hash.addData(QByteArray("\n"));
+                line += value.isNull() ? QByteArray("\x01null") : ("\x02" + value.toString().toUtf8());
+            lines.append(line + '\n');
         }
+        std::sort(lines.begin(), lines.end());
+        hash.addData(QByteArray(table));
+        for (const QByteArray& line : lines)
+            hash.addData(line);
     }
     return hash.result();
 }
@@ -632,20 +638,23 @@ void typeText(QWidget* widget, const QString& text)
     }
 }
 
-QString goneConnectionString()
+} // namespace kit
+
+namespace kit
 {
-    const QString connectionString = ConnectionString;
-    const QString startDirectory = StartDirectory;
-    const QString databasePassword = DatabasePassword;
-    QString gone;
-    {
-        TempDatabase db;
-        gone = db.connectionString();
+
+bool loseDatabase(TempDatabase& db)
+{
+    if (!onServer())
+        return QFile::remove(db.path());
+    try {
+        db.exec(QStringLiteral("DROP TABLE SURVEYS, QUESTIONS, POSSIBLE_ANSWERS, PASSWORD, INTERVIEWS, RESPONSES, "
+                               "UNRECORDED_COUNTS, POLVENA_DATABASE CASCADE"));
+    } catch (const store::DbError& error) {
+        qWarning("loseDatabase: %s", qPrintable(error.text()));
+        return false;
     }
-    ConnectionString = connectionString;
-    StartDirectory = startDirectory;
-    DatabasePassword = databasePassword;
-    return gone;
+    return true;
 }
 
 } // namespace kit

@@ -190,9 +190,14 @@ void whenModal(const std::function<void(QWidget* dialog)>& action);
 // Types text into a widget character by character, Greek included.
 void typeText(QWidget* widget, const QString& text);
 
-// The connection string of a database that was there and is gone: its
-// file deleted with its folder, or its schema dropped from the server. The
-// run's globals are left as they were.
-QString goneConnectionString();
+} // namespace kit
+
+namespace kit
+{
+
+// The database lost under a screen, as when another computer deletes or
+// moves data.mdb: on a file the file goes; on a server the program's tables
+// go, so that every later piece of work fails. False when it could not.
+bool loseDatabase(TempDatabase& db);
 
 } // namespace kit
