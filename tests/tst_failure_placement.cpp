@@ -46,7 +46,7 @@ private slots:
         db.addQuestion(CurrentKey, 1, QStringLiteral("Ερώτηση;"));
         SelectedQuestionOrder = QStringLiteral("1");
         // The database has gone from under the program: every load fails.
-        ConnectionString = kit::goneConnectionString();
+        QVERIFY(kit::loseDatabase(db));
 
         // Real boxes, each answered as it comes up.
         QList<QRect> boxes;

@@ -91,7 +91,7 @@ private slots:
             key = db.addSurvey(QStringLiteral("Έρευνα"), storedState, storedState == 1 ? 1 : 0);
         makeCurrent(hasCurrentKey ? key : QString(), currentState);
         if (databaseMissing)
-            ConnectionString = kit::goneConnectionString();
+            QVERIFY(kit::loseDatabase(db));
 
         auto* menu = kit::open<TForm6>();
         QCOMPARE(shownEntries(menu), expected);
