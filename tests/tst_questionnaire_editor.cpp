@@ -95,6 +95,14 @@ int addAnswerWhenAnswersAreRead(unsigned, void* context, void*, void* sql)
     return 0;
 }
 
+// The proposed answers' table gone: every statement that reads it fails.
+void dropAnswers(kit::TempDatabase& db)
+{
+    // The server keeps a view of it that must go with it.
+    db.exec(kit::onServer() ? QStringLiteral("DROP TABLE POSSIBLE_ANSWERS CASCADE")
+                            : QStringLiteral("DROP TABLE POSSIBLE_ANSWERS"));
+}
+
 QVariantList surveyRow(kit::TempDatabase& db, const QString& key)
 {
     return db.rows(QStringLiteral("SELECT STATE, LOCKSTATE FROM SURVEYS WHERE HASH_KEY=?"), {key}).value(0);
@@ -196,6 +204,7 @@ private slots:
 
     void loadSeesOneStateOfTheFile()
     {
+        KIT_FILE_ONLY(); // the file's own write lock, seen through SQLite's trace
         kit::TempDatabase db;
         const QString key = db.addSurvey(QStringLiteral("Έρευνα"), 1, 1);
         addQuestionnaire(db, key, 3, 2);
@@ -290,15 +299,15 @@ private slots:
         addQuestionnaire(db, CurrentKey, 2);
         auto* editor = kit::open<TForm8>();
 
-        db.exec(QStringLiteral("CREATE TRIGGER refuse BEFORE DELETE ON QUESTIONS WHEN OLD.QUESTION_ORDER=2 "
-                               "BEGIN SELECT RAISE(ABORT, 'refused'); END"));
+        db.refuse(QStringLiteral("DELETE"), QStringLiteral("QUESTIONS"), QStringLiteral("OLD.QUESTION_ORDER=2"));
         editor->deleteButtons[1]->click();
         QCOMPARE(messages.texts().last(), kFailure);
         // Reloaded all the same: both questions still there.
         QCOMPARE(editor->grid->Label10->text(), QStringLiteral("Καταχωρήθηκαν 2 ερωτήσεις"));
 
-        db.exec(QStringLiteral("DROP TRIGGER refuse"));
-        db.exec(QStringLiteral("DELETE FROM QUESTIONS WHERE QUESTION_ORDER=2"));
+        // Out of the refusal's way, then gone.
+        db.exec(QStringLiteral("UPDATE QUESTIONS SET QUESTION_ORDER=3 WHERE QUESTION_ORDER=2"));
+        db.exec(QStringLiteral("DELETE FROM QUESTIONS WHERE QUESTION_ORDER=3"));
         editor->LoadQuestionnaire();
         editor->deleteButtons[0]->click();
         QCOMPARE(editor->grid->Label10->text(), QStringLiteral("Καταχωρήθηκαν 0 ερωτήσεις"));
@@ -315,7 +324,7 @@ private slots:
         auto* editor = kit::open<TForm8>();
         checkRows(editor, 1, 3);
 
-        db.exec(QStringLiteral("DROP TABLE POSSIBLE_ANSWERS"));
+        dropAnswers(db);
         editor->LoadQuestionnaire();
         QCOMPARE(messages.texts(), QStringList{kFailure});
         checkRows(editor, 1, 0);
@@ -453,8 +462,7 @@ private slots:
         kit::ScreenHost host;
         CurrentKey = db.addSurvey(QStringLiteral("Έρευνα"), 1, 1);
         addQuestionnaire(db, CurrentKey, 2);
-        db.exec(QStringLiteral("CREATE TRIGGER refuse BEFORE UPDATE ON SURVEYS "
-                               "BEGIN SELECT RAISE(ABORT, 'refused'); END"));
+        db.refuse(QStringLiteral("UPDATE"), QStringLiteral("SURVEYS"));
         CurrentState = QStringLiteral("2"); // whatever it was, a failure leaves "1"
         auto* editor = kit::open<TForm8>();
 
@@ -538,10 +546,11 @@ private slots:
             db.exec(QStringLiteral("UPDATE POSSIBLE_ANSWERS SET COUNT_SELECTIONS=1 WHERE "
                                    "POSSIBLE_ANSWER_DESCRIPTION LIKE '%.1'"));
         }
+        // Every row, and the answers in the order they were entered.
         const auto snapshot = [&db] {
-            return db.rows(QStringLiteral("SELECT * FROM QUESTIONS ORDER BY rowid")) +
-                   db.rows(QStringLiteral("SELECT * FROM POSSIBLE_ANSWERS ORDER BY rowid")) +
-                   db.rows(QStringLiteral("SELECT STATE, LOCKSTATE FROM SURVEYS"));
+            return QList<QVariantList>{{db.contentDigest()}} +
+                   db.rows(QStringLiteral("SELECT QUESTION_ORDER, POSSIBLE_ANSWER_DESCRIPTION FROM POSSIBLE_ANSWERS "
+                                          "ORDER BY rowid"));
         };
         const auto before = snapshot();
 
@@ -570,7 +579,7 @@ private slots:
         CurrentKey = db.addSurvey(QStringLiteral("Έρευνα"), 1, 1);
         addQuestionnaire(db, CurrentKey, 2);
         auto* editor = kit::open<TForm8>();
-        db.exec(QStringLiteral("DROP TABLE POSSIBLE_ANSWERS"));
+        dropAnswers(db);
 
         kit::press(editor->Button1);
 
