@@ -29,6 +29,15 @@
 
 #include <sqlite3.h>
 
+#include <cstdio>
+
+// libpq's trace, on the server connection the program lends a test.
+extern "C" {
+struct pg_conn;
+void PQtrace(pg_conn* conn, FILE* stream);
+void PQuntrace(pg_conn* conn);
+}
+
 namespace
 {
 const QString kDesignError = QStringLiteral("Το ερωτηματολόγιο δεν είναι σχεδιασμένο σωστά.\r"
@@ -101,6 +110,31 @@ void dropAnswers(kit::TempDatabase& db)
     // The server keeps a view of it that must go with it.
     db.exec(kit::onServer() ? QStringLiteral("DROP TABLE POSSIBLE_ANSWERS CASCADE")
                             : QStringLiteral("DROP TABLE POSSIBLE_ANSWERS"));
+}
+
+// The same other computer on a server: the statements a connection sends
+// pass through libpq's trace, and the answer is added, on a connection of
+// its own, just before the first answer list is asked for.
+struct ServerLateWriter {
+    kit::TempDatabase* db;
+    QString key;
+    bool added = false;
+    QString failure;
+};
+
+ssize_t addAnswerWhenAnswersAreAsked(void* cookie, const char* buffer, size_t size)
+{
+    auto* writer = static_cast<ServerLateWriter*>(cookie);
+    if (!writer->added && writer->failure.isEmpty() &&
+        QByteArray::fromRawData(buffer, qsizetype(size)).contains("SELECT POSSIBLE_ANSWER_DESCRIPTION")) {
+        try {
+            writer->db->addAnswer(writer->key, 1, QStringLiteral("Αργή"));
+            writer->added = true;
+        } catch (const store::DbError& error) {
+            writer->failure = error.text();
+        }
+    }
+    return ssize_t(size);
 }
 
 QVariantList surveyRow(kit::TempDatabase& db, const QString& key)
@@ -202,9 +236,8 @@ private slots:
         }
     }
 
-    void loadSeesOneStateOfTheFile()
+    void loadSeesOneStateOfTheDatabase()
     {
-        KIT_FILE_ONLY(); // the file's own write lock, seen through SQLite's trace
         kit::TempDatabase db;
         const QString key = db.addSurvey(QStringLiteral("Έρευνα"), 1, 1);
         addQuestionnaire(db, key, 3, 2);
@@ -213,16 +246,40 @@ private slots:
         store::Command command(connection);
         store::Query query(connection);
         store::Operation op(connection);
-        LateWriter writer{db.path(), key};
         const QVariant handle = connection.database().driver()->handle();
-        sqlite3* reader = *static_cast<sqlite3* const*>(handle.data());
-        sqlite3_trace_v2(reader, SQLITE_TRACE_STMT, addAnswerWhenAnswersAreRead, &writer);
+        LateWriter writer{db.path(), key};
+        ServerLateWriter serverWriter{&db, key};
+        FILE* trace = nullptr;
+        pg_conn* server = nullptr;
+        if (kit::onServer()) {
+            QVERIFY(qstrcmp(handle.typeName(), "PGconn*") == 0 || qstrcmp(handle.typeName(), "pg_conn*") == 0);
+            server = *static_cast<pg_conn* const*>(handle.data());
+            trace = fopencookie(&serverWriter, "w", {nullptr, addAnswerWhenAnswersAreAsked, nullptr, nullptr});
+            QVERIFY(trace);
+            setvbuf(trace, nullptr, _IONBF, 0);
+            PQtrace(server, trace);
+        } else {
+            sqlite3* reader = *static_cast<sqlite3* const*>(handle.data());
+            sqlite3_trace_v2(reader, SQLITE_TRACE_STMT, addAnswerWhenAnswersAreRead, &writer);
+        }
 
         // Counted with two answers at most, the lists must not grow behind
-        // the count: the writer waits until the load is over.
+        // the count: on the file the writer waits until the load is over;
+        // on a server it writes, and the load does not see it.
         questionnaire::Questionnaire loaded;
-        questionnaire::LoadQuestionnaire(op, command, query, key, loaded);
-        QCOMPARE(writer.result, SQLITE_BUSY);
+        try {
+            questionnaire::LoadQuestionnaire(op, command, query, key, loaded);
+        } catch (const store::DbError& error) {
+            QFAIL(qPrintable(error.text()));
+        }
+        if (server) {
+            PQuntrace(server);
+            fclose(trace);
+            QCOMPARE(serverWriter.failure, QString());
+            QVERIFY(serverWriter.added);
+        } else {
+            QCOMPARE(writer.result, SQLITE_BUSY);
+        }
         QCOMPARE(loaded.QuestionCount, 3);
         QCOMPARE(loaded.MaxAnswerCount, 2);
         for (int i = 1; i <= 3; ++i)
