@@ -410,13 +410,19 @@ private slots:
             while (!withdrawer.canReadLine())
                 QVERIFY(withdrawer.waitForReadyRead(10000));
             QVERIFY(withdrawer.readLine().startsWith("ready"));
+            // From its first interview on, so that a slow start on a busy
+            // machine does not leave the kills only the first store to cut.
+            while (!withdrawer.canReadLine())
+                QVERIFY(withdrawer.waitForReadyRead(10000));
+            const QByteArray first = withdrawer.readLine();
+            QVERIFY2(first.startsWith("stored "), first.constData());
 
             QThread::usleep(random.bounded(2000, 60000));
             const bool insideTransaction = killedInsideTransaction(db, withdrawer);
             QCOMPARE(withdrawer.state(), QProcess::NotRunning);
             QCOMPARE(withdrawer.exitStatus(), QProcess::CrashExit);
             // Whole lines only: a line cut by the kill was not printed.
-            const QByteArray output = withdrawer.readAllStandardOutput();
+            const QByteArray output = first + withdrawer.readAllStandardOutput();
             const QList<QByteArray> printed = output.left(output.lastIndexOf('\n') + 1).split('\n');
             qint64 stored = 0;
             qint64 withdrew = 0;
