@@ -524,8 +524,16 @@ private slots:
         }
 
         QVERIFY2(server.restart(), qPrintable(server.why()));
-        // This process's pooled connections went down with the server.
-        store::server::closeIdle();
+        // This process's own pooled connections went down with the server
+        // too: the next piece of work must find that out and connect afresh,
+        // not fail. Checked last, so that what was kept is checked anyway.
+        QString afterRestart;
+        try {
+            programRows(QStringLiteral("SELECT COUNT(*) FROM INTERVIEWS"));
+        } catch (const store::DbError& error) {
+            afterRestart = error.text();
+            store::server::closeIdle();
+        }
 
         // Every question counted the same interviews, and as many as there
         // are records; the records agree with the counts.
@@ -574,6 +582,8 @@ private slots:
             qPrintable(QStringLiteral("%1 interviews reported, %2 in the database").arg(reportedTotal).arg(total)));
         QCOMPARE(total, reportedTotal + unseen);
         qInfo("%lld interviews reported stored before the stop, %d more committed unseen", reportedTotal, unseen);
+        QVERIFY2(afterRestart.isEmpty(),
+                 qPrintable(QStringLiteral("the first work after the restart failed: ") + afterRestart));
     }
 };
 
