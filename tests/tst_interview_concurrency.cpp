@@ -332,7 +332,7 @@ private slots:
         QCOMPARE(counts(db), expected);
         QCOMPARE(interviewCount(db), qint64(kRecorders * kInterviews));
         QCOMPARE(interviewsNotWhole(db, questions.size()), 0);
-        QCOMPARE(recordFaults(), QStringList());
+        QCOMPARE(recordFaults().join(QLatin1Char('\n')), QString());
     }
 
     void killedRecorderLeavesOnlyWholeInterviews()
@@ -369,7 +369,7 @@ private slots:
             // The records went in with the counts, or not at all.
             QCOMPARE(interviewCount(db), total);
             QCOMPARE(interviewsNotWhole(db, 40), 0);
-            QCOMPARE(recordFaults(), QStringList());
+            QCOMPARE(recordFaults().join(QLatin1Char('\n')), QString());
             // Each printed interview is in the file; the one that may have
             // committed just before the kill, before its line, may be too.
             const qint64 added = total - stored;
@@ -444,7 +444,7 @@ private slots:
             QVERIFY(total >= 0);
             QCOMPARE(interviewCount(db), total);
             QCOMPARE(interviewsNotWhole(db, kQuestions), 0);
-            QCOMPARE(recordFaults(), QStringList());
+            QCOMPARE(recordFaults().join(QLatin1Char('\n')), QString());
             // Every printed step is in the file; the one under way when the
             // kill came is there whole or not at all: a withdrawal may have
             // committed before its line, a store likewise.
@@ -544,7 +544,7 @@ private slots:
         for (const QVariantList& row : sums)
             QCOMPARE(row.at(1).toLongLong(), total);
         QCOMPARE(programRows(QStringLiteral("SELECT COUNT(*) FROM INTERVIEWS")).value(0).value(0).toLongLong(), total);
-        QCOMPARE(recordFaults(), QStringList());
+        QCOMPARE(recordFaults().join(QLatin1Char('\n')), QString());
 
         // The counts are those of the interviews each computer reported,
         // plus at most the one each may have committed unseen as the server
