@@ -1,5 +1,5 @@
 // What storing one interview costs, and how many interviews many computers
-// store together on one file.
+// store together on one file or one database server.
 //
 //   bench_interviews [rounds]
 //       One interview of 20 and of 100 questions stored through the screen's
@@ -11,7 +11,25 @@
 //       One writer process alone, then N (default 32, at most 255) at once,
 //       each storing interviews through the store operation for the given
 //       time (default 4 s) on one file; interviews per second, and a check
-//       that every stored interview is counted, whole, once.
+//       that every stored interview is counted, whole, once, and agrees
+//       with the interviews' records.
+//   bench_interviews --engine postgresql [rounds] [seconds]
+//       The same on a PostgreSQL server: one interview of 20 and of 100
+//       questions through the store operation (median), then 1, 32 and 255
+//       writer processes on one survey, each with the check.
+//   bench_interviews --engine postgresql --writers [N] [seconds]
+//       One writer alone, then N at once, on the server.
+//   bench_interviews --engine postgresql --compare [seconds] [rounds]
+//       File and server side by side in one run: one interview of 20 and of
+//       100 questions on a local file and on the server, and 1, 32 and 255
+//       writers on a shared file and on the server, with the ratios.
+//
+// The server is the one libpq's PG* variables name (PGHOST, PGPORT, PGUSER;
+// each measurement makes a database of its own there and drops it at the
+// end); without PGHOST, a throw-away durable server (fsync on) is started
+// in a temporary folder by scripts/test-server.sh and stopped at the end.
+// The server's settings that weigh on the figures are printed first. It
+// needs max_connections above 255 for the writers.
 //
 // The file lies in the system's temporary folder, on a real disk unless
 // TMPDIR says otherwise: the costs are mostly the disk's syncs.
@@ -19,6 +37,7 @@
 #include "interviews/interview_store.h"
 #include "store/globals.h"
 #include "store/schema.h"
+#include "store/server.h"
 #include "store/statements.h"
 #include "surveys/survey_key.h"
 
@@ -30,8 +49,12 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QThread>
+#include <QUrlQuery>
 
 #include <sqlite3.h>
 
@@ -47,17 +70,162 @@ namespace
 
 constexpr int kAnswersPerQuestion = 4;
 
+void endServer();
+
 void fail(const QString& text)
 {
     std::fprintf(stderr, "bench_interviews: %s\n", qPrintable(text));
+    // Our own server must not outlive the run.
+    static bool ending = false;
+    if (!ending) {
+        ending = true;
+        endServer();
+    }
     std::exit(1);
 }
 
-// A finalised survey of `questions` questions; returns its key.
-QString makeSurvey(const QString& path, int questions)
+// ------------------------------------------------------------- the server
+
+// The server of this run: the one the PG* variables name, or one of our own.
+struct ServerRun {
+    std::unique_ptr<QTemporaryDir> dir; // of our own server
+    QStringList databases;              // made by this run, dropped at its end
+    bool started = false;
+};
+
+ServerRun& serverRun()
 {
-    if (!bench::makeDatabaseAt(path))
+    static ServerRun run;
+    return run;
+}
+
+QString serverScript() { return QStringLiteral(POLVENA_SOURCE_DIR "/scripts/test-server.sh"); }
+
+// Makes sure the PG* variables name a server, starting a durable one of our
+// own when they name none.
+void startServer()
+{
+    if (!qEnvironmentVariableIsEmpty("PGHOST"))
+        return;
+    ServerRun& run = serverRun();
+    run.dir = std::make_unique<QTemporaryDir>();
+    // The server runs as another user when this is root: it must reach its
+    // folder.
+    QFile::setPermissions(run.dir->path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner |
+                                               QFileDevice::ExeGroup | QFileDevice::ExeOther);
+    QProcess start;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    if (!environment.contains(QStringLiteral("PGTEST_PORT")))
+        environment.insert(QStringLiteral("PGTEST_PORT"),
+                           QString::number(5470 + QCoreApplication::applicationPid() % 100));
+    start.setProcessEnvironment(environment);
+    start.start(serverScript(),
+                {QStringLiteral("start"), run.dir->filePath(QStringLiteral("server")), QStringLiteral("--durable")});
+    if (!start.waitForFinished(120000) || start.exitCode() != 0)
+        fail(QStringLiteral("cannot start a server: %1").arg(QString::fromUtf8(start.readAllStandardError())));
+    run.started = true;
+    for (const QByteArray& line : start.readAllStandardOutput().split('\n')) {
+        const int eq = line.indexOf('=');
+        if (eq > 0)
+            qputenv(line.left(eq).constData(), line.mid(eq + 1));
+    }
+}
+
+// A connection to the server's maintenance database, as libpq's variables
+// name it, for what the program itself never does.
+QSqlDatabase serverAdmin()
+{
+    const QString name = QStringLiteral("bench admin");
+    if (QSqlDatabase::contains(name))
+        return QSqlDatabase::database(name);
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), name);
+    db.setDatabaseName(qEnvironmentVariableIsEmpty("PGDATABASE") ? QStringLiteral("postgres")
+                                                                 : qEnvironmentVariable("PGDATABASE"));
+    if (!db.open())
+        fail(QStringLiteral("cannot reach the server: %1").arg(db.lastError().text()));
+    return db;
+}
+
+QString adminValue(const QString& statement)
+{
+    QSqlQuery query(serverAdmin());
+    if (!query.exec(statement) || !query.next())
+        fail(QStringLiteral("%1: %2").arg(statement, query.lastError().text()));
+    return query.value(0).toString();
+}
+
+void printServerSettings()
+{
+    std::printf("server: %s\n", qPrintable(adminValue(QStringLiteral("SHOW server_version"))));
+    std::printf("  fsync %s, synchronous_commit %s, shared_buffers %s, max_connections %s\n",
+                qPrintable(adminValue(QStringLiteral("SHOW fsync"))),
+                qPrintable(adminValue(QStringLiteral("SHOW synchronous_commit"))),
+                qPrintable(adminValue(QStringLiteral("SHOW shared_buffers"))),
+                qPrintable(adminValue(QStringLiteral("SHOW max_connections"))));
+}
+
+// A fresh database of the program on the server; points ConnectionString
+// at it and returns it.
+QString makeServerDatabase()
+{
+    static int counter = 0;
+    const QString name = QStringLiteral("polvena_bench_%1_%2").arg(QCoreApplication::applicationPid()).arg(++counter);
+    QSqlQuery query(serverAdmin());
+    if (!query.exec(QStringLiteral("CREATE DATABASE %1").arg(name)))
+        fail(QStringLiteral("cannot make a database: %1").arg(query.lastError().text()));
+    serverRun().databases.append(name);
+    // Every part spelt out, so that it does not hang on the variables.
+    QUrlQuery parts;
+    for (const char* variable : {"PGHOST", "PGPORT", "PGUSER"}) {
+        const QString value = qEnvironmentVariable(variable);
+        if (!value.isEmpty())
+            parts.addQueryItem(QString::fromLatin1(variable + 2).toLower(), value);
+    }
+    const QString uri = QStringLiteral("postgresql:///") + name + QLatin1Char('?') + parts.toString(QUrl::FullyEncoded);
+    QString error;
+    if (!store::createDatabase(uri, &error))
+        fail(QStringLiteral("cannot make the tables: %1").arg(error));
+    ConnectionString = store::serverConnectionString(uri);
+    return ConnectionString;
+}
+
+// Drops this run's databases and stops our own server.
+void endServer()
+{
+    store::server::closeIdle();
+    ServerRun& run = serverRun();
+    if (run.started) {
+        QSqlDatabase::removeDatabase(QStringLiteral("bench admin"));
+        QProcess::execute(serverScript(), {QStringLiteral("stop"), run.dir->filePath(QStringLiteral("server"))});
+        return;
+    }
+    if (QSqlDatabase::contains(QStringLiteral("bench admin"))) {
+        for (const QString& name : run.databases)
+            QSqlQuery(serverAdmin()).exec(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(name));
+    }
+}
+
+enum class Engine { File, Server };
+
+const char* nameOf(Engine engine) { return engine == Engine::File ? "file" : "server"; }
+
+// A fresh database for one measurement: a data.mdb in dir, or a database of
+// its own on the server. Points ConnectionString at it and returns it.
+QString makeDatabase(Engine engine, const QTemporaryDir& dir)
+{
+    if (engine == Engine::Server)
+        return makeServerDatabase();
+    if (!bench::makeDatabaseAt(dir.filePath(QStringLiteral("data.mdb"))))
         std::exit(1);
+    return ConnectionString;
+}
+
+// ------------------------------------------------------------ the survey
+
+// A finalised survey of `questions` questions in the database
+// ConnectionString names; returns its key.
+QString makeSurvey(int questions)
+{
     const QString key = NewSurveyKey();
     store::Connection connection;
     store::Command command(connection);
@@ -206,7 +374,8 @@ int singleInterview(int rounds)
     for (const int questions : {20, 100}) {
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("data.mdb"));
-        const QString key = makeSurvey(path, questions);
+        makeDatabase(Engine::File, dir);
+        const QString key = makeSurvey(questions);
         const QByteArray file = QFile::encodeName(path);
         store::Connection connection;
         store::Command command(connection);
@@ -221,9 +390,8 @@ int singleInterview(int rounds)
         std::vector<double> ours, autocommit, transaction, recorded;
         // Interleaved, so that a slow moment of the machine falls on all.
         for (int r = -2; r < rounds; ++r) {
-            const double a = micros([&] {
-                store::storeInterview(connection, command, key, stamp, selections, QStringLiteral("bench"));
-            });
+            const double a = micros(
+                [&] { store::storeInterview(connection, command, key, stamp, selections, QStringLiteral("bench")); });
             const double b = micros([&] { plainInterview(file, &collator, plain, Plain::Autocommit); });
             const double c = micros([&] { plainInterview(file, &collator, plain, Plain::Transaction); });
             const double d = micros([&] { plainInterview(file, &collator, plain, Plain::Recorded); });
@@ -247,10 +415,10 @@ int singleInterview(int rounds)
 // ------------------------------------------------------------ writers
 
 // One writer: waits for the common start, stores interviews until the end,
-// prints how many were stored and how many found the file busy too long.
-int writer(const QString& path, const QString& key, qint64 startMs, qint64 endMs, int seed)
+// prints how many were stored and how many found the database busy too long.
+int writer(const QString& connectionString, const QString& key, qint64 startMs, qint64 endMs, int seed)
 {
-    ConnectionString = store::networkConnectionString(path, QString::fromLatin1(store::kDatabasePassword));
+    ConnectionString = connectionString;
     store::Connection connection;
     store::Command command(connection);
     store::Query query(connection);
@@ -271,7 +439,8 @@ int writer(const QString& path, const QString& key, qint64 startMs, qint64 endMs
     qint64 stored = 0, busy = 0, failed = 0;
     for (int i = 0; QDateTime::currentMSecsSinceEpoch() < endMs; ++i) {
         try {
-            store::storeInterview(connection, command, key, stamp, selectionsFor(count, i + seed), QStringLiteral("bench"));
+            store::storeInterview(connection, command, key, stamp, selectionsFor(count, i + seed),
+                                  QStringLiteral("bench"));
             ++stored;
         } catch (const store::DbError& error) {
             ++(error.isBusy() ? busy : failed);
@@ -286,7 +455,7 @@ struct RunResult {
     double seconds = 0;
 };
 
-RunResult runWriters(const QString& path, const QString& key, int writers, int seconds)
+RunResult runWriters(const QString& connectionString, const QString& key, int writers, int seconds)
 {
     // Room for every process to start before the common start.
     const qint64 start = QDateTime::currentMSecsSinceEpoch() + 1500 + 25 * writers;
@@ -296,7 +465,7 @@ RunResult runWriters(const QString& path, const QString& key, int writers, int s
         auto process = std::make_unique<QProcess>();
         process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
         process->start(QCoreApplication::applicationFilePath(),
-                       {QStringLiteral("--writer"), path, key, QString::number(start), QString::number(end),
+                       {QStringLiteral("--writer"), connectionString, key, QString::number(start), QString::number(end),
                         QString::number(w * 7)});
         processes.push_back(std::move(process));
     }
@@ -315,36 +484,145 @@ RunResult runWriters(const QString& path, const QString& key, int writers, int s
     return result;
 }
 
-int manyWriters(int writers, int seconds)
+// Prints whether every committed interview is counted, whole, once, and
+// agrees with the records, in the database ConnectionString names.
+bool nothingLost(const QString& key, qint64 expected)
 {
-    constexpr int kQuestions = 20;
-    QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral("data.mdb"));
-    const QString key = makeSurvey(path, kQuestions);
-
-    const RunResult alone = runWriters(path, key, 1, seconds);
-    const RunResult together = runWriters(path, key, writers, seconds);
-
-    // Every question must have counted every stored interview, exactly.
     store::Connection connection;
+    store::Command command(connection);
     store::Query query(connection);
     store::Operation op(connection);
+    op.beginRead();
+    // Every question must have counted every stored interview, exactly.
     op.open(query,
             QStringLiteral("SELECT MIN(S), MAX(S) FROM (SELECT SUM(COUNT_SELECTIONS) AS S FROM POSSIBLE_ANSWERS "
                            "WHERE HASH_KEY=? GROUP BY QUESTION_ORDER)"),
             {key});
     const qint64 low = query.fieldInt(0), high = query.fieldInt(1);
-    const qint64 expected = alone.stored + together.stored;
+    query.close();
+    const qint64 records =
+        op.wholeNumber(command, QStringLiteral("SELECT COUNT(*) FROM INTERVIEWS WHERE HASH_KEY=?"), {key});
+    QStringList faults;
+    try {
+        faults = store::recordFaults(op, query);
+    } catch (const store::DbError& error) {
+        faults.append(QStringLiteral("the check failed: ") + error.text());
+    }
+    op.commit();
+    const bool whole = low == expected && high == expected;
+    std::printf("  counted per question: min %lld, max %lld, stored %lld -> %s\n", low, high, expected,
+                whole ? "nothing lost, nothing partial" : "MISMATCH");
+    const bool recorded = records == expected && faults.isEmpty();
+    std::printf("  records: %lld interviews, %lld faults -> %s\n", records, qint64(faults.size()),
+                recorded ? "consistent with the counts" : "MISMATCH");
+    for (const QString& fault : faults.mid(0, 5))
+        std::printf("    %s\n", qPrintable(fault));
+    return whole && recorded;
+}
 
-    std::printf("interviews of %d questions, %d s per run, one file\n", kQuestions, seconds);
+constexpr int kWriterQuestions = 20;
+
+// A fresh database of `engine` with one survey, `writers` processes storing
+// on it for `seconds`; prints the figures and the check.
+RunResult writersOn(Engine engine, int writers, int seconds, bool* whole)
+{
+    QTemporaryDir dir;
+    const QString connectionString = makeDatabase(engine, dir);
+    const QString key = makeSurvey(kWriterQuestions);
+    const RunResult run = runWriters(connectionString, key, writers, seconds);
+    std::printf("%s, %3d writers: %7lld stored, %8.1f interviews/s, busy for the whole wait %lld, other failures "
+                "%lld\n",
+                nameOf(engine), writers, run.stored, run.stored / run.seconds, run.busy, run.failed);
+    *whole = nothingLost(key, run.stored) && *whole;
+    return run;
+}
+
+int manyWriters(Engine engine, int writers, int seconds)
+{
+    QTemporaryDir dir;
+    const QString connectionString = makeDatabase(engine, dir);
+    const QString key = makeSurvey(kWriterQuestions);
+
+    const RunResult alone = runWriters(connectionString, key, 1, seconds);
+    const RunResult together = runWriters(connectionString, key, writers, seconds);
+
+    std::printf("interviews of %d questions, %d s per run, one %s\n", kWriterQuestions, seconds,
+                engine == Engine::File ? "file" : "database on the server");
     std::printf("  1 writer   : %7lld stored, %8.1f interviews/s\n", alone.stored, alone.stored / alone.seconds);
     std::printf("  %d writers : %7lld stored, %8.1f interviews/s  (%.2fx one writer alone)\n", writers, together.stored,
                 together.stored / together.seconds, double(together.stored) / double(qMax<qint64>(1, alone.stored)));
     std::printf("  busy for the whole wait: %lld, other failures: %lld\n", alone.busy + together.busy,
                 alone.failed + together.failed);
-    const bool whole = low == expected && high == expected;
-    std::printf("  counted per question: min %lld, max %lld, stored %lld -> %s\n", low, high, expected,
-                whole ? "nothing lost, nothing partial" : "MISMATCH");
+    return nothingLost(key, alone.stored + together.stored) ? 0 : 1;
+}
+
+// The median time of one interview stored through the store operation on a
+// fresh database of `engine`, in microseconds.
+double storeOpMicros(Engine engine, int questions, int rounds)
+{
+    QTemporaryDir dir;
+    makeDatabase(engine, dir);
+    const QString key = makeSurvey(questions);
+    store::Connection connection;
+    store::Command command(connection);
+    const QVector<store::InterviewSelection> selections = selectionsFor(questions, 0);
+    QByteArray stamp;
+    {
+        store::Operation op(connection);
+        stamp = store::readQuestionnaireStamp(op, key);
+    }
+    std::vector<double> samples;
+    for (int r = -2; r < rounds; ++r) { // the first two warm the caches
+        const double t = micros(
+            [&] { store::storeInterview(connection, command, key, stamp, selections, QStringLiteral("bench")); });
+        if (r >= 0)
+            samples.push_back(t);
+    }
+    return bench::median(samples);
+}
+
+int serverRun(int rounds, int seconds)
+{
+    std::printf("one interview through the store op, median of %d rounds\n", rounds);
+    std::printf("%10s %12s\n", "questions", "server us");
+    for (const int questions : {20, 100})
+        std::printf("%10d %12.0f\n", questions, storeOpMicros(Engine::Server, questions, rounds));
+    std::printf("\nwriters storing interviews of %d questions for %d s, one survey each run\n", kWriterQuestions,
+                seconds);
+    bool whole = true;
+    for (const int writers : {1, 32, 255})
+        writersOn(Engine::Server, writers, seconds, &whole);
+    return whole ? 0 : 1;
+}
+
+int compare(int seconds, int rounds)
+{
+    std::printf("one interview through the store op, median of %d rounds: a local file against the server\n", rounds);
+    std::printf("%10s %12s %12s %14s\n", "questions", "file us", "server us", "server/file");
+    for (const int questions : {20, 100}) {
+        const double file = storeOpMicros(Engine::File, questions, rounds);
+        const double server = storeOpMicros(Engine::Server, questions, rounds);
+        std::printf("%10d %12.0f %12.0f %13.2fx\n", questions, file, server, server / file);
+    }
+    std::printf("target: the server within 3x of the file\n");
+
+    std::printf("\nwriters storing interviews of %d questions for %d s: a shared file against the server\n",
+                kWriterQuestions, seconds);
+    bool whole = true;
+    std::vector<std::pair<double, double>> rates;
+    for (const int writers : {1, 32, 255}) {
+        const RunResult file = writersOn(Engine::File, writers, seconds, &whole);
+        const RunResult server = writersOn(Engine::Server, writers, seconds, &whole);
+        rates.emplace_back(file.stored / file.seconds, server.stored / server.seconds);
+    }
+    std::printf("\n%10s %16s %16s %14s\n", "writers", "file per s", "server per s", "server/file");
+    const int counts[] = {1, 32, 255};
+    for (std::size_t i = 0; i < rates.size(); ++i)
+        std::printf("%10d %16.1f %16.1f %13.2fx\n", counts[i], rates[i].first, rates[i].second,
+                    rates[i].second / qMax(0.001, rates[i].first));
+    std::printf("target: with 255 writers the server at least 2x the file\n");
+    std::printf("%s\n",
+                whole ? "every run: nothing lost, nothing partial, records consistent" : "a run had a MISMATCH");
     return whole ? 0 : 1;
 }
 
@@ -353,13 +631,35 @@ int manyWriters(int writers, int seconds)
 int main(int argc, char* argv[])
 {
     QCoreApplication app(argc, argv);
-    const QStringList args = QCoreApplication::arguments();
+    // Each figure as soon as it is known: a whole run takes minutes.
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
+    QStringList args = QCoreApplication::arguments();
     if (args.size() == 7 && args.at(1) == QLatin1String("--writer"))
         return writer(args.at(2), args.at(3), args.at(4).toLongLong(), args.at(5).toLongLong(), args.at(6).toInt());
-    if (args.size() >= 2 && args.at(1) == QLatin1String("--writers")) {
-        const int writers = args.size() > 2 ? std::clamp(args.at(2).toInt(), 1, 255) : 32;
-        const int seconds = args.size() > 3 ? std::max(1, args.at(3).toInt()) : 4;
-        return manyWriters(writers, seconds);
+    Engine engine = Engine::File;
+    if (args.size() >= 3 && args.at(1) == QLatin1String("--engine")) {
+        if (args.at(2) != QLatin1String("postgresql"))
+            fail(QStringLiteral("unknown engine %1 (postgresql is the one there is beside the file)").arg(args.at(2)));
+        engine = Engine::Server;
+        args.remove(1, 2);
     }
-    return singleInterview(args.size() > 1 ? std::max(3, args.at(1).toInt()) : 15);
+    const auto number = [&args](int at, int fallback, int low, int high) {
+        return args.size() > at ? std::clamp(args.at(at).toInt(), low, high) : fallback;
+    };
+    if (engine == Engine::Server) {
+        startServer();
+        printServerSettings();
+    }
+    int result = 0;
+    if (args.size() >= 2 && args.at(1) == QLatin1String("--writers"))
+        result = manyWriters(engine, number(2, 32, 1, 255), number(3, 4, 1, 3600));
+    else if (engine == Engine::Server && args.size() >= 2 && args.at(1) == QLatin1String("--compare"))
+        result = compare(number(2, 4, 1, 3600), number(3, 15, 3, 100000));
+    else if (engine == Engine::Server)
+        result = serverRun(number(1, 15, 3, 100000), number(2, 4, 1, 3600));
+    else
+        result = singleInterview(number(1, 15, 3, 100000));
+    if (engine == Engine::Server)
+        endServer();
+    return result;
 }

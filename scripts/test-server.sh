@@ -2,11 +2,13 @@
 # A throw-away PostgreSQL server for tests and benchmarks, in a folder of
 # its own with its socket there (no TCP port is opened).
 #   test-server.sh start DIR [--durable]  prints the PG* variables to export
-#   test-server.sh stop DIR
+#   test-server.sh stop DIR               stops it at once, as a power cut would
+#   test-server.sh restart DIR            starts the stopped server of DIR again,
+#                                         on its data as the stop left them
 # The server refuses to run as root, so under root it runs as "nobody".
 # Without --durable it skips fsync: a test server holds nothing worth a crash.
 set -euo pipefail
-action=${1:?start or stop}
+action=${1:?start, stop or restart}
 dir=${2:?folder}
 bindir=$(ls -d /usr/lib/postgresql/*/bin 2>/dev/null | sort -V | tail -n1)
 [ -x "$bindir/initdb" ] || { echo "PostgreSQL server programs not found (apt install postgresql)" >&2; exit 1; }
@@ -26,6 +28,8 @@ start)
   if [ "${3:-}" != "--durable" ]; then
     settings+=(-c fsync=off -c synchronous_commit=off -c full_page_writes=off)
   fi
+  # Kept for a restart, which must come back with the same settings.
+  echo "${settings[*]}" >"$dir/settings"
   "${as_owner[@]}" "$bindir/pg_ctl" -D "$dir/data" -l "$dir/server.log" -w -s -o "${settings[*]}" start \
     || { cat "$dir/server.log" >&2; exit 1; }
   echo "PGHOST=$dir"
@@ -36,6 +40,11 @@ start)
 stop)
   [ -d "$dir/data" ] && "${as_owner[@]}" "$bindir/pg_ctl" -D "$dir/data" -m immediate -w -s stop || true
   ;;
+restart)
+  [ -f "$dir/settings" ] || { echo "no server was started in $dir" >&2; exit 1; }
+  "${as_owner[@]}" "$bindir/pg_ctl" -D "$dir/data" -l "$dir/server.log" -w -s -o "$(cat "$dir/settings")" start \
+    || { cat "$dir/server.log" >&2; exit 1; }
+  ;;
 *)
-  echo "usage: $0 start|stop DIR" >&2; exit 2 ;;
+  echo "usage: $0 start|stop|restart DIR" >&2; exit 2 ;;
 esac

@@ -1,6 +1,6 @@
-// Two processes on one data.mdb, as two computers on a shared folder. Each
-// round both start at the same instant on the same survey; the file and the
-// answers must show that exactly one of them won.
+// Two processes on one database, as two computers on a shared folder or on
+// one server. Each round both start at the same instant on the same survey;
+// the database and the answers must show that exactly one of them won.
 
 #include "test_kit.h"
 
@@ -18,10 +18,10 @@ namespace
 class Racer
 {
 public:
-    explicit Racer(const QString& databasePath)
+    explicit Racer(const QString& connectionString)
     {
         m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        m_process.start(kit::toolPath("survey_race"), {databasePath});
+        m_process.start(kit::toolPath("survey_race"), {connectionString});
         m_started = m_process.waitForStarted(10000) && answer() == QLatin1String("ready");
     }
     ~Racer()
@@ -87,8 +87,8 @@ private slots:
         // Each computer holds its own previous survey, released only if it wins.
         const QString previousA = db.addSurvey(QStringLiteral("Του Α"));
         const QString previousB = db.addSurvey(QStringLiteral("Του Β"));
-        Racer a(db.path());
-        Racer b(db.path());
+        Racer a(db.connectionString());
+        Racer b(db.connectionString());
         QVERIFY(a.started() && b.started());
 
         int winsOfA = 0;
@@ -117,8 +117,8 @@ private slots:
     {
         kit::TempDatabase db;
         const QString previous = db.addSurvey(QStringLiteral("Προηγούμενη"));
-        Racer deleter(db.path());
-        Racer selector(db.path());
+        Racer deleter(db.connectionString());
+        Racer selector(db.connectionString());
         QVERIFY(deleter.started() && selector.started());
 
         int deletions = 0;

@@ -1,6 +1,6 @@
 // Runs the first-run administrator password save against one data.mdb, as a
 // second computer on the same shared file would. Usage:
-//   admin_first_save <data.mdb> <password> <start file>
+//   admin_first_save <data.mdb | connection string> <password> <start file>
 // Prints "ready" once loaded, waits until the start file exists so that
 // several copies save at the same moment, then prints one of "saved",
 // "already" or "error: ..." and exits with 0, 1 or 2.
@@ -8,6 +8,7 @@
 #include "admin/admin_password_store.h"
 #include "store/connection.h"
 #include "store/globals.h"
+#include "tool_connection.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -21,11 +22,10 @@ int main(int argc, char* argv[])
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments();
     if (args.size() != 4) {
-        std::fprintf(stderr, "usage: admin_first_save <data.mdb> <password> <start file>\n");
+        std::fprintf(stderr, "usage: admin_first_save <data.mdb | connection string> <password> <start file>\n");
         return 3;
     }
-    const QString connectionString =
-        store::networkConnectionString(args.at(1), QString::fromLatin1(store::kDatabasePassword));
+    const QString connectionString = tools::connectionStringOf(args.at(1));
 
     store::Connection connection; // loads the driver before the start
     store::Command command(connection);

@@ -2,7 +2,7 @@
 // questionnaire as the interview screen does, then stores interviews one
 // after another through the screen's own store operation.
 //
-// Usage: interview_recorder <data.mdb> <survey key> <interviews> <seed>
+// Usage: interview_recorder <data.mdb | connection string> <survey key> <interviews> <seed>
 // <interviews> 0 means: until killed. Interview i (from 0) chooses, for the
 // question at position q (from 1), answer kit::chosenAnswer(seed, i, q, n)
 // of the question's n answers in the screen's order.
@@ -14,6 +14,7 @@
 #include "questionnaire_reading.h"
 
 #include "store/globals.h"
+#include "tool_connection.h"
 
 #include <QCoreApplication>
 #include <QStringList>
@@ -25,10 +26,11 @@ int main(int argc, char** argv)
     QCoreApplication app(argc, argv);
     const QStringList arguments = QCoreApplication::arguments();
     if (arguments.size() != 5) {
-        std::fprintf(stderr, "usage: interview_recorder <data.mdb> <survey key> <interviews> <seed>\n");
+        std::fprintf(stderr,
+                     "usage: interview_recorder <data.mdb | connection string> <survey key> <interviews> <seed>\n");
         return 2;
     }
-    ConnectionString = store::networkConnectionString(arguments.at(1), QString::fromLatin1(store::kDatabasePassword));
+    ConnectionString = tools::connectionStringOf(arguments.at(1));
     const QString key = arguments.at(2);
     const qint64 interviews = arguments.at(3).toLongLong();
     const quint64 seed = arguments.at(4).toULongLong();

@@ -2,7 +2,7 @@
 // interviews and withdraws the second, over and over, through the interview
 // screen's own store and withdraw operations, until it is killed.
 //
-// Usage: interview_withdrawer <data.mdb> <survey key> <seed>
+// Usage: interview_withdrawer <data.mdb | connection string> <survey key> <seed>
 // Interview i (from 0) chooses its answers as interview_recorder's does.
 // Prints "ready <questions>" once the questionnaire is read; then, each
 // line flushed at once, "stored <id>" after an interview is committed,
@@ -13,6 +13,7 @@
 #include "questionnaire_reading.h"
 
 #include "store/globals.h"
+#include "tool_connection.h"
 
 #include <QCoreApplication>
 #include <QStringList>
@@ -24,10 +25,10 @@ int main(int argc, char** argv)
     QCoreApplication app(argc, argv);
     const QStringList arguments = QCoreApplication::arguments();
     if (arguments.size() != 4) {
-        std::fprintf(stderr, "usage: interview_withdrawer <data.mdb> <survey key> <seed>\n");
+        std::fprintf(stderr, "usage: interview_withdrawer <data.mdb | connection string> <survey key> <seed>\n");
         return 2;
     }
-    ConnectionString = store::networkConnectionString(arguments.at(1), QString::fromLatin1(store::kDatabasePassword));
+    ConnectionString = tools::connectionStringOf(arguments.at(1));
     const QString key = arguments.at(2);
     const quint64 seed = arguments.at(3).toULongLong();
 

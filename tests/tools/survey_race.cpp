@@ -2,7 +2,7 @@
 // command, each attempt starting at a moment given by the test, so that two
 // such processes really compete for the same row.
 //
-// Usage: survey_race <path of data.mdb>
+// Usage: survey_race <path of data.mdb | connection string>
 // Prints "ready", then reads one command per line from stdin:
 //   select <key> <previous key or -> <start> <pause>
 //   delete <key> <start> <pause>
@@ -15,6 +15,7 @@
 #include "store/connection.h"
 #include "store/globals.h"
 #include "surveys/survey_store.h"
+#include "tool_connection.h"
 
 #include <QCoreApplication>
 #include <QStringList>
@@ -86,10 +87,10 @@ int main(int argc, char** argv)
     QCoreApplication app(argc, argv);
     const QStringList arguments = QCoreApplication::arguments();
     if (arguments.size() != 2) {
-        std::cerr << "usage: survey_race <data.mdb>\n";
+        std::cerr << "usage: survey_race <data.mdb | connection string>\n";
         return 2;
     }
-    ConnectionString = store::networkConnectionString(arguments.at(1), QString::fromLatin1(store::kDatabasePassword));
+    ConnectionString = tools::connectionStringOf(arguments.at(1));
     store::Connection connection;
     store::Command command(connection);
 
