@@ -637,11 +637,15 @@ QVector<int> Operation::executeEach(Command& command, const QString& statement,
     if (!m_connection.isOpen())
         throw DbError(QStringLiteral("The connection is not open."));
     const QString text = server::translate(statement);
+    WaitScope wait;
+    // One statement for all the rows where it can be: the server plans a
+    // statement at a time, and plans cost more than the rows.
+    if (server::runAsOne(m_connection.database(), text, parameterRows, &changed))
+        return changed;
     QStringList statements;
     statements.reserve(parameterRows.size());
     for (const QStringList& parameters : parameterRows)
         statements.append(server::withLiterals(m_connection.database(), text, parameters));
-    WaitScope wait;
     return server::runEach(m_connection.database(), statements);
 }
 

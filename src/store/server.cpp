@@ -728,6 +728,118 @@ DbError errorOf(QSqlDatabase& db, const QSqlError& error)
 
 void run(QSqlDatabase& db, const QString& statement) { runOn(db, statement); }
 
+bool runAsOne(QSqlDatabase& db, const QString& statement, const QVector<QStringList>& parameterRows,
+              QVector<int>* changed)
+{
+    const int rows = parameterRows.size();
+    if (rows < 2)
+        return false;
+    static const QRegularExpression insert(
+        QStringLiteral("^\\s*INSERT\\s+INTO\\s+(\\w+)\\s*\\(([\\w\\s,]*)\\)\\s*VALUES\\s*(\\(\\s*\\?(?:\\s*,\\s*\\?)*\\s*\\))\\s*$"),
+        QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression update(
+        QStringLiteral("^\\s*UPDATE\\s+(\\w+)\\s+SET\\s+([^?]*?)\\s+WHERE\\s+([^()]*)$"),
+        QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression conjunction(QStringLiteral("\\s+AND\\s+"),
+                                                QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression equality(QStringLiteral("^\\s*(\\w+)\\s*=\\s*\\?\\s*$"));
+
+    if (const QRegularExpressionMatch m = insert.match(statement); m.hasMatch()) {
+        // The server takes the rows' values as the target columns' types.
+        QStringList tuples;
+        tuples.reserve(rows);
+        for (const QStringList& parameters : parameterRows)
+            tuples.append(withLiterals(db, m.captured(3), parameters));
+        const QString text = QStringLiteral("INSERT INTO %1 (%2) VALUES %3")
+                                 .arg(m.captured(1), m.captured(2), tuples.join(QLatin1Char(',')));
+        QSqlQuery query(db);
+        if (!query.exec(text))
+            throw errorOf(db, query.lastError());
+        // One statement: all rows went in, or it failed.
+        *changed = QVector<int>(rows, query.numRowsAffected() == rows ? 1 : 0);
+        return true;
+    }
+
+    const QRegularExpressionMatch m = update.match(statement);
+    if (!m.hasMatch() || m.captured(2).contains(QLatin1Char('?')))
+        return false;
+    QStringList fixed;
+    QStringList columns; // the "column=?" conditions, in parameter order
+    for (const QString& part : m.captured(3).split(conjunction)) {
+        if (const QRegularExpressionMatch e = equality.match(part); e.hasMatch())
+            columns.append(e.captured(1));
+        else if (part.contains(QLatin1Char('?')) || part.contains(QLatin1String(" OR "), Qt::CaseInsensitive))
+            return false;
+        else
+            fixed.append(part.trimmed());
+    }
+    if (columns.isEmpty())
+        return false;
+    // Each row's conditions with its values in place: the values keep the
+    // columns' types, which a table of values would lose.
+    QStringList alternatives;
+    alternatives.reserve(rows);
+    QString pattern;
+    for (const QString& column : std::as_const(columns))
+        pattern += (pattern.isEmpty() ? QString() : QStringLiteral(" AND ")) + column + QStringLiteral("=?");
+    for (const QStringList& parameters : parameterRows) {
+        if (parameters.size() != columns.size())
+            return false;
+        alternatives.append(QLatin1Char('(') + withLiterals(db, pattern, parameters) + QLatin1Char(')'));
+    }
+    // The rows are locked first, in the order of their conditions' columns:
+    // two such updates at once then take them in the same order and never
+    // wait for each other in a circle, whatever order the server finds them.
+    const QString table = m.captured(1);
+    QString where;
+    for (const QString& condition : std::as_const(fixed))
+        where += condition + QStringLiteral(" AND ");
+    where += QLatin1Char('(') + alternatives.join(QStringLiteral(" OR ")) + QLatin1Char(')');
+    // Both in one message: the update's own snapshot, taken after the
+    // locks, sees what the other updates committed meanwhile.
+    const QString text = QStringLiteral("SELECT 1 FROM %1 WHERE %3 ORDER BY %4 FOR UPDATE;\n"
+                                        "UPDATE %1 SET %2 WHERE %3 RETURNING %4")
+                             .arg(table, m.captured(2), where, columns.join(QLatin1Char(',')));
+    PGconn* conn = handleOf(db);
+    if (!conn)
+        throw DbError(QStringLiteral("The connection is not open."));
+    if (!PQsendQuery(conn, text.toUtf8().constData()))
+        throw DbError(QString::fromUtf8(PQerrorMessage(conn)).trimmed(),
+                      PQstatus(conn) == CONNECTION_OK ? DbError::Other : DbError::Unreachable);
+    // Which row of parameters each changed row answers, by its values (as
+    // text, as the parameters are); every result is read, so that the
+    // connection is ready for the next statement.
+    QHash<QStringList, int> found;
+    std::unique_ptr<DbError> failure;
+    int results = 0;
+    while (PGresult* result = PQgetResult(conn)) {
+        const ExecStatusType status = PQresultStatus(result);
+        if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK) {
+            if (!failure) {
+                const char* state = PQresultErrorField(result, PG_DIAG_SQLSTATE);
+                failure = std::make_unique<DbError>(QString::fromUtf8(PQresultErrorMessage(result)).trimmed(),
+                                                    kindOfState(QString::fromLatin1(state ? state : "")));
+            }
+        } else if (++results == 2) {
+            for (int r = 0; r < PQntuples(result); ++r) {
+                QStringList values;
+                for (int c = 0; c < PQnfields(result); ++c)
+                    values.append(QString::fromUtf8(PQgetvalue(result, r, c), PQgetlength(result, r, c)));
+                ++found[values];
+            }
+        }
+        PQclear(result);
+    }
+    if (PQstatus(conn) != CONNECTION_OK)
+        throw DbError(QString::fromUtf8(PQerrorMessage(conn)).trimmed(), DbError::Unreachable);
+    if (failure)
+        throw *failure;
+    changed->resize(rows);
+    for (int i = 0; i < rows; ++i)
+        (*changed)[i] = found.value(parameterRows.at(i));
+    return true;
+}
+
 QVector<int> runEach(QSqlDatabase& db, const QStringList& statements)
 {
     QVector<int> changed;

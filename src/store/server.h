@@ -50,6 +50,14 @@ void run(QSqlDatabase& db, const QString& statement);
 // in order, and gives the rows each changed; the first failure stops the
 // rest and is thrown once the server has answered.
 QVector<int> runEach(QSqlDatabase& db, const QStringList& statements);
+// One statement (translated) run once per list of parameters as a single
+// statement, where its shape allows: an INSERT of one row of parameters
+// becomes one INSERT of all the rows, and an UPDATE whose parameters are
+// all "column=?" conditions becomes one UPDATE of every row they name
+// (the lists must name distinct rows: the caller's rows are distinct).
+// Returns false, running nothing, for another shape.
+bool runAsOne(QSqlDatabase& db, const QString& statement, const QVector<QStringList>& parameterRows,
+              QVector<int>* changed);
 
 // Creates the program's tables in an empty database (or schema) named by
 // target; refuses one that already holds tables. False with the reason.
