@@ -24,6 +24,22 @@ const QString kBackupText = QStringLiteral(
 
 } // namespace
 
+namespace
+{
+// Takes back db.refuse() on the table: the engine writes it again.
+void allowWritesAgain(kit::TempDatabase& db, const QString& table)
+{
+    const QString triggers = kit::onServer()
+                                 ? QStringLiteral("SELECT tgname FROM pg_trigger WHERE tgrelid = ?::regclass AND NOT "
+                                                  "tgisinternal")
+                                 : QStringLiteral("SELECT name FROM sqlite_schema WHERE type = 'trigger' AND tbl_name = ?");
+    for (const QVariantList& row : db.rows(triggers, {table})) {
+        db.exec(kit::onServer() ? QStringLiteral("DROP TRIGGER %1 ON %2").arg(row.at(0).toString(), table)
+                                : QStringLiteral("DROP TRIGGER %1").arg(row.at(0).toString()));
+    }
+}
+} // namespace
+
 class TestAdminMenu : public QObject
 {
     Q_OBJECT
@@ -189,8 +205,7 @@ private slots:
     {
         kit::TempDatabase db;
         const QString key = db.addSurvey(QStringLiteral("Άλφα"), 1, 1);
-        db.exec(QStringLiteral("CREATE TRIGGER refuse BEFORE UPDATE ON SURVEYS "
-                               "BEGIN SELECT RAISE(ABORT, 'refused'); END"));
+        db.refuse(QStringLiteral("UPDATE"), QStringLiteral("SURVEYS"));
         kit::ScriptedMessages messages;
         kit::ScreenHost host;
         auto* list = kit::open<TForm17>();
@@ -201,7 +216,7 @@ private slots:
         QCOMPARE(list->AdminSurveyList.at(1).Locked, 1);
         QCOMPARE(db.lockOf(key), 1);
 
-        db.exec(QStringLiteral("DROP TRIGGER refuse"));
+        allowWritesAgain(db, QStringLiteral("SURVEYS"));
         list->Button22->click();
         QCOMPARE(messages.texts().size(), 1);
         QCOMPARE(db.lockOf(key), 0);
@@ -234,7 +249,7 @@ private slots:
     {
         kit::TempDatabase db;
         db.addSurvey(QStringLiteral("Άλφα"), 1, 1);
-        QVERIFY(QFile::remove(db.path()));
+        QVERIFY(kit::loseDatabase(db));
         kit::ScriptedMessages messages;
         kit::ScreenHost host;
         auto* list = kit::open<TForm17>();

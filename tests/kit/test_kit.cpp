@@ -31,6 +31,7 @@
 #include <sys/mount.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <memory>
@@ -407,15 +408,20 @@ QByteArray TempDatabase::contentDigest()
     for (const char* table : {"SURVEYS", "QUESTIONS", "POSSIBLE_ANSWERS", "PASSWORD", "INTERVIEWS", "RESPONSES",
                               "UNRECORDED_COUNTS"}) {
         // Every column, in an order that does not depend on how the engine
-        // happens to keep the rows.
-        const QList<QVariantList> all =
-            rows(QStringLiteral("SELECT * FROM %1 ORDER BY 1, 2, 3").arg(QLatin1String(table)));
-        hash.addData(QByteArray(table));
+        // happens to keep the rows (sorted here: PASSWORD has one column
+        // only, and the engines sort texts each their own way).
+        const QList<QVariantList> all = rows(QStringLiteral("SELECT * FROM %1").arg(QLatin1String(table)));
+        QList<QByteArray> lines;
         for (const QVariantList& row : all) {
+            QByteArray line;
             for (const QVariant& value : row)
-                hash.addData(value.isNull() ? QByteArray("\x01null") : ("\x02" + value.toString().toUtf8()));
-            hash.addData(QByteArray("\n"));
+                line += value.isNull() ? QByteArray("\x01null") : ("\x02" + value.toString().toUtf8());
+            lines.append(line + '\n');
         }
+        std::sort(lines.begin(), lines.end());
+        hash.addData(QByteArray(table));
+        for (const QByteArray& line : lines)
+            hash.addData(line);
     }
     return hash.result();
 }
@@ -630,6 +636,25 @@ void typeText(QWidget* widget, const QString& text)
         QTest::sendKeyEvent(QTest::Click, widget, Qt::Key_unknown, text.mid(i, units), Qt::NoModifier);
         i += units - 1;
     }
+}
+
+} // namespace kit
+
+namespace kit
+{
+
+bool loseDatabase(TempDatabase& db)
+{
+    if (!onServer())
+        return QFile::remove(db.path());
+    try {
+        db.exec(QStringLiteral("DROP TABLE SURVEYS, QUESTIONS, POSSIBLE_ANSWERS, PASSWORD, INTERVIEWS, RESPONSES, "
+                               "UNRECORDED_COUNTS, POLVENA_DATABASE CASCADE"));
+    } catch (const store::DbError& error) {
+        qWarning("loseDatabase: %s", qPrintable(error.text()));
+        return false;
+    }
+    return true;
 }
 
 } // namespace kit

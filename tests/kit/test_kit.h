@@ -191,3 +191,13 @@ void whenModal(const std::function<void(QWidget* dialog)>& action);
 void typeText(QWidget* widget, const QString& text);
 
 } // namespace kit
+
+namespace kit
+{
+
+// The database lost under a screen, as when another computer deletes or
+// moves data.mdb: on a file the file goes; on a server the program's tables
+// go, so that every later piece of work fails. False when it could not.
+bool loseDatabase(TempDatabase& db);
+
+} // namespace kit
