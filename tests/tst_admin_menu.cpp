@@ -22,22 +22,18 @@ const QString kBackupText = QStringLiteral(
     "Να αντιγράψετε (να κάνετε copy) σε ένα USB Flash Drive ή σε ένα CD ή σε άλλο μέσο, το αρχείο data.mdb\r"
     "Κατά τη διάρκεια της αντιγραφής, το πρόγραμμα δεν πρέπει να είναι φορτωμένο, δηλαδή να μην τρέχει.");
 
-} // namespace
-
-namespace
-{
 // Takes back db.refuse() on the table: the engine writes it again.
 void allowWritesAgain(kit::TempDatabase& db, const QString& table)
 {
-    const QString triggers = kit::onServer()
-                                 ? QStringLiteral("SELECT tgname FROM pg_trigger WHERE tgrelid = ?::regclass AND NOT "
-                                                  "tgisinternal")
-                                 : QStringLiteral("SELECT name FROM sqlite_schema WHERE type = 'trigger' AND tbl_name = ?");
+    const QString triggers =
+        kit::onServer() ? QStringLiteral("SELECT tgname FROM pg_trigger WHERE tgrelid = ?::regclass AND NOT tgisinternal")
+                        : QStringLiteral("SELECT name FROM sqlite_schema WHERE type = 'trigger' AND tbl_name = ?");
     for (const QVariantList& row : db.rows(triggers, {table})) {
         db.exec(kit::onServer() ? QStringLiteral("DROP TRIGGER %1 ON %2").arg(row.at(0).toString(), table)
                                 : QStringLiteral("DROP TRIGGER %1").arg(row.at(0).toString()));
     }
 }
+
 } // namespace
 
 class TestAdminMenu : public QObject
