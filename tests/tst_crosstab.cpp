@@ -268,6 +268,8 @@ private slots:
 
     void theCountsAreOneIndexRangeAndKeyLookups()
     {
+        // SQLite's own plan of the statements.
+        KIT_FILE_ONLY();
         kit::TempDatabase db;
         Survey survey(db);
         auto plan = [&](const char* statement, const QStringList& parameters) {

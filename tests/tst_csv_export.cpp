@@ -337,9 +337,14 @@ private slots:
         const QString second = QStringLiteral("=") + QString(600 * 1024, QLatin1Char(';'));
         db.addQuestion(key, 1, QStringLiteral("Πρώτη"));
         db.addQuestion(key, 2, QStringLiteral("Δεύτερη"));
-        db.addAnswer(key, 1, first, 1);
+        // The server's unique index of the proposed answers takes no text
+        // of that size (the questionnaire takes 150 characters at most);
+        // the export reads only the records, which hold them on both.
+        if (!kit::onServer()) {
+            db.addAnswer(key, 1, first, 1);
+            db.addAnswer(key, 2, second, 2);
+        }
         db.addAnswer(key, 1, QStringLiteral("Σύντομη"), 1);
-        db.addAnswer(key, 2, second, 2);
         const QString add = QStringLiteral("INSERT INTO INTERVIEWS (HASH_KEY, STORED_AT, COMPUTER, USERNAME) VALUES "
                                            "(?, 'not a date', 'pc', 'username1')");
         db.exec(add, {key});
@@ -369,6 +374,54 @@ private slots:
             {"1", "not a date", "pc", first, "'" + second},
             {"2", "not a date", "pc", QStringLiteral("Σύντομη"), "'" + second},
         };
+        QCOMPARE(rows, expected);
+    }
+
+    // Each interview's responses come out of the engine as one JSON object,
+    // which each engine writes in its own way (spacing, escapes): whatever
+    // characters an answer holds, it comes back as stored.
+    void answersThatJsonEscapesComeBackAsStored()
+    {
+        kit::TempDatabase db;
+        const QString key = db.addSurvey(QStringLiteral("Χαρακτήρες"), 2, 0);
+        db.addQuestion(key, 1, QStringLiteral("Πρώτη"));
+        db.addQuestion(key, 10, QStringLiteral("Δέκατη"));
+        const QStringList answers{QStringLiteral("C:\\φάκελος\\ \\u00e9"),
+                                  QStringLiteral("στήλη\tστήλη \x01 τέλος"),
+                                  QStringLiteral("\"}, \"10\": \"ψέμα"),
+                                  QStringLiteral("χαμόγελο \U0001F600 / </script>"),
+                                  QStringLiteral("  κενά γύρω  ")};
+        for (const QString& answer : answers) {
+            db.addAnswer(key, 1, answer, 1);
+            db.addAnswer(key, 10, answer, 1);
+        }
+        Rows expected{{"Α/Α συνέντευξης", "Ημερομηνία και ώρα", "Υπολογιστής", "1. Πρώτη", "10. Δέκατη"}};
+        for (int i = 0; i < answers.size(); ++i) {
+            const QString id =
+                db.value(QStringLiteral("INSERT INTO INTERVIEWS (HASH_KEY, STORED_AT, COMPUTER, USERNAME) VALUES "
+                                        "(?, 'not a date', 'pc', 'username1') RETURNING INTERVIEW_ID"),
+                         {key})
+                    .toString();
+            const QString response = QStringLiteral("INSERT INTO RESPONSES VALUES (?, ?, ?, ?)");
+            db.exec(response, {id, key, "1", answers.at(i)});
+            db.exec(response, {id, key, "10", answers.at(answers.size() - 1 - i)});
+            expected.append({id, "not a date", "pc", answers.at(i), answers.at(answers.size() - 1 - i)});
+        }
+
+        QByteArray bytes;
+        try {
+            store::Connection connection;
+            store::Query query(connection);
+            store::Operation op(connection);
+            bytes = exporting::interviewsCsv(op, query, key);
+        } catch (const store::DbError& error) {
+            QFAIL(qPrintable(error.text()));
+        }
+        const QString path = QDir(db.dir()).filePath(QStringLiteral("characters.csv"));
+        QVERIFY(writeFile(path, bytes));
+        QString failure;
+        const Rows rows = parsedByPython(path, &failure);
+        QVERIFY2(failure.isEmpty(), qPrintable(failure));
         QCOMPARE(rows, expected);
     }
 

@@ -14,6 +14,7 @@
 #include <QApplication>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScreen>
 #include <QTest>
 #include <QTimer>
 
@@ -44,9 +45,8 @@ private slots:
         CurrentState = QStringLiteral("2");
         db.addQuestion(CurrentKey, 1, QStringLiteral("Ερώτηση;"));
         SelectedQuestionOrder = QStringLiteral("1");
-        // The file has gone from under the program: every load fails.
-        ConnectionString = store::localConnectionString(db.dir() + QStringLiteral("/gone"),
-                                                        QString::fromLatin1(store::kDatabasePassword));
+        // The database has gone from under the program: every load fails.
+        QVERIFY(kit::loseDatabase(db));
 
         // Real boxes, each answered as it comes up.
         QList<QRect> boxes;
@@ -73,14 +73,24 @@ private slots:
 
         QVERIFY(!boxes.isEmpty());
         const QPoint centre = host.window()->frameGeometry().center();
+        const QRect screenArea = host.window()->screen()->availableGeometry();
         for (const QRect& box : std::as_const(boxes)) {
-            const QPoint off = box.center() - centre;
+            // Centred over the main window, and moved only as far as it
+            // takes to keep a wide box (a server's error text) on the
+            // screen.
+            QRect expected(QPoint(), box.size());
+            expected.moveCenter(centre);
+            expected.moveRight(qMin(expected.right(), screenArea.right()));
+            expected.moveLeft(qMax(expected.left(), screenArea.left()));
+            expected.moveBottom(qMin(expected.bottom(), screenArea.bottom()));
+            expected.moveTop(qMax(expected.top(), screenArea.top()));
+            const QPoint off = box.center() - expected.center();
             QVERIFY2(off.manhattanLength() <= 4,
-                     qPrintable(QStringLiteral("box centred at %1,%2, the main window at %3,%4")
+                     qPrintable(QStringLiteral("box centred at %1,%2, expected at %3,%4")
                                     .arg(box.center().x())
                                     .arg(box.center().y())
-                                    .arg(centre.x())
-                                    .arg(centre.y())));
+                                    .arg(expected.center().x())
+                                    .arg(expected.center().y())));
         }
     }
 };

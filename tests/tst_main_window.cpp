@@ -253,13 +253,11 @@ private slots:
 
     void exitWithTheDatabaseGoneEndsSilently()
     {
-        QString missing;
-        {
-            kit::TempDatabase db;
-            missing = db.path();
-        }
-        QVERIFY(!QFile::exists(missing));
-        ConnectionString = store::networkConnectionString(missing, QStringLiteral("rk407tqm"));
+        kit::TempDatabase db;
+        QVERIFY(kit::loseDatabase(db));
+        const QString missing = db.path();
+        if (!kit::onServer())
+            ConnectionString = store::networkConnectionString(missing, QStringLiteral("rk407tqm"));
         CurrentKey = QStringLiteral("0123456789abcdef0123456789abcdef");
         TForm1 window;
         showWithoutStartUp(window);
@@ -267,7 +265,8 @@ private slots:
         QVERIFY(window.close());
         QCOMPARE(scripted.texts(), QStringList{kExit});
         QVERIFY(app::terminationRequested());
-        QVERIFY(!QFile::exists(missing));
+        if (!kit::onServer())
+            QVERIFY(!QFile::exists(missing)); // not made anew where it was
     }
 };
 

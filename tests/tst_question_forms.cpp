@@ -738,10 +738,11 @@ private slots:
             db.exec(QStringLiteral("UPDATE SURVEYS SET STATE=2, LOCKSTATE=0"));
             db.exec(QStringLiteral("UPDATE POSSIBLE_ANSWERS SET COUNT_SELECTIONS=1"));
         }
+        // Every row, and the answers in the order they were entered.
         const auto snapshot = [&db] {
-            return db.rows(QStringLiteral("SELECT * FROM QUESTIONS ORDER BY rowid")) +
-                   db.rows(QStringLiteral("SELECT * FROM POSSIBLE_ANSWERS ORDER BY rowid")) +
-                   db.rows(QStringLiteral("SELECT STATE, LOCKSTATE FROM SURVEYS"));
+            return QList<QVariantList>{{db.contentDigest()}} +
+                   db.rows(QStringLiteral("SELECT QUESTION_ORDER, POSSIBLE_ANSWER_DESCRIPTION FROM POSSIBLE_ANSWERS "
+                                          "ORDER BY rowid"));
         };
         const auto before = snapshot();
 

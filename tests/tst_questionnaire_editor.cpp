@@ -29,6 +29,15 @@
 
 #include <sqlite3.h>
 
+#include <cstdio>
+
+// libpq's trace, on the server connection the program lends a test.
+extern "C" {
+struct pg_conn;
+void PQtrace(pg_conn* conn, FILE* stream);
+void PQuntrace(pg_conn* conn);
+}
+
 namespace
 {
 const QString kDesignError = QStringLiteral("Το ερωτηματολόγιο δεν είναι σχεδιασμένο σωστά.\r"
@@ -93,6 +102,39 @@ int addAnswerWhenAnswersAreRead(unsigned, void* context, void*, void* sql)
     writer->result = sqlite3_exec(db, statement.constData(), nullptr, nullptr, nullptr);
     sqlite3_close(db);
     return 0;
+}
+
+// The proposed answers' table gone: every statement that reads it fails.
+void dropAnswers(kit::TempDatabase& db)
+{
+    // The server keeps a view of it that must go with it.
+    db.exec(kit::onServer() ? QStringLiteral("DROP TABLE POSSIBLE_ANSWERS CASCADE")
+                            : QStringLiteral("DROP TABLE POSSIBLE_ANSWERS"));
+}
+
+// The same other computer on a server: the statements a connection sends
+// pass through libpq's trace, and the answer is added, on a connection of
+// its own, just before the first answer list is asked for.
+struct ServerLateWriter {
+    kit::TempDatabase* db;
+    QString key;
+    bool added = false;
+    QString failure;
+};
+
+ssize_t addAnswerWhenAnswersAreAsked(void* cookie, const char* buffer, size_t size)
+{
+    auto* writer = static_cast<ServerLateWriter*>(cookie);
+    if (!writer->added && writer->failure.isEmpty() &&
+        QByteArray::fromRawData(buffer, qsizetype(size)).contains("SELECT POSSIBLE_ANSWER_DESCRIPTION")) {
+        try {
+            writer->db->addAnswer(writer->key, 1, QStringLiteral("Αργή"));
+            writer->added = true;
+        } catch (const store::DbError& error) {
+            writer->failure = error.text();
+        }
+    }
+    return ssize_t(size);
 }
 
 QVariantList surveyRow(kit::TempDatabase& db, const QString& key)
@@ -194,7 +236,7 @@ private slots:
         }
     }
 
-    void loadSeesOneStateOfTheFile()
+    void loadSeesOneStateOfTheDatabase()
     {
         kit::TempDatabase db;
         const QString key = db.addSurvey(QStringLiteral("Έρευνα"), 1, 1);
@@ -204,16 +246,40 @@ private slots:
         store::Command command(connection);
         store::Query query(connection);
         store::Operation op(connection);
-        LateWriter writer{db.path(), key};
         const QVariant handle = connection.database().driver()->handle();
-        sqlite3* reader = *static_cast<sqlite3* const*>(handle.data());
-        sqlite3_trace_v2(reader, SQLITE_TRACE_STMT, addAnswerWhenAnswersAreRead, &writer);
+        LateWriter writer{db.path(), key};
+        ServerLateWriter serverWriter{&db, key};
+        FILE* trace = nullptr;
+        pg_conn* server = nullptr;
+        if (kit::onServer()) {
+            QVERIFY(qstrcmp(handle.typeName(), "PGconn*") == 0 || qstrcmp(handle.typeName(), "pg_conn*") == 0);
+            server = *static_cast<pg_conn* const*>(handle.data());
+            trace = fopencookie(&serverWriter, "w", {nullptr, addAnswerWhenAnswersAreAsked, nullptr, nullptr});
+            QVERIFY(trace);
+            setvbuf(trace, nullptr, _IONBF, 0);
+            PQtrace(server, trace);
+        } else {
+            sqlite3* reader = *static_cast<sqlite3* const*>(handle.data());
+            sqlite3_trace_v2(reader, SQLITE_TRACE_STMT, addAnswerWhenAnswersAreRead, &writer);
+        }
 
         // Counted with two answers at most, the lists must not grow behind
-        // the count: the writer waits until the load is over.
+        // the count: on the file the writer waits until the load is over;
+        // on a server it writes, and the load does not see it.
         questionnaire::Questionnaire loaded;
-        questionnaire::LoadQuestionnaire(op, command, query, key, loaded);
-        QCOMPARE(writer.result, SQLITE_BUSY);
+        try {
+            questionnaire::LoadQuestionnaire(op, command, query, key, loaded);
+        } catch (const store::DbError& error) {
+            QFAIL(qPrintable(error.text()));
+        }
+        if (server) {
+            PQuntrace(server);
+            fclose(trace);
+            QCOMPARE(serverWriter.failure, QString());
+            QVERIFY(serverWriter.added);
+        } else {
+            QCOMPARE(writer.result, SQLITE_BUSY);
+        }
         QCOMPARE(loaded.QuestionCount, 3);
         QCOMPARE(loaded.MaxAnswerCount, 2);
         for (int i = 1; i <= 3; ++i)
@@ -290,15 +356,15 @@ private slots:
         addQuestionnaire(db, CurrentKey, 2);
         auto* editor = kit::open<TForm8>();
 
-        db.exec(QStringLiteral("CREATE TRIGGER refuse BEFORE DELETE ON QUESTIONS WHEN OLD.QUESTION_ORDER=2 "
-                               "BEGIN SELECT RAISE(ABORT, 'refused'); END"));
+        db.refuse(QStringLiteral("DELETE"), QStringLiteral("QUESTIONS"), QStringLiteral("OLD.QUESTION_ORDER=2"));
         editor->deleteButtons[1]->click();
         QCOMPARE(messages.texts().last(), kFailure);
         // Reloaded all the same: both questions still there.
         QCOMPARE(editor->grid->Label10->text(), QStringLiteral("Καταχωρήθηκαν 2 ερωτήσεις"));
 
-        db.exec(QStringLiteral("DROP TRIGGER refuse"));
-        db.exec(QStringLiteral("DELETE FROM QUESTIONS WHERE QUESTION_ORDER=2"));
+        // Out of the refusal's way, then gone.
+        db.exec(QStringLiteral("UPDATE QUESTIONS SET QUESTION_ORDER=3 WHERE QUESTION_ORDER=2"));
+        db.exec(QStringLiteral("DELETE FROM QUESTIONS WHERE QUESTION_ORDER=3"));
         editor->LoadQuestionnaire();
         editor->deleteButtons[0]->click();
         QCOMPARE(editor->grid->Label10->text(), QStringLiteral("Καταχωρήθηκαν 0 ερωτήσεις"));
@@ -315,7 +381,7 @@ private slots:
         auto* editor = kit::open<TForm8>();
         checkRows(editor, 1, 3);
 
-        db.exec(QStringLiteral("DROP TABLE POSSIBLE_ANSWERS"));
+        dropAnswers(db);
         editor->LoadQuestionnaire();
         QCOMPARE(messages.texts(), QStringList{kFailure});
         checkRows(editor, 1, 0);
@@ -453,8 +519,7 @@ private slots:
         kit::ScreenHost host;
         CurrentKey = db.addSurvey(QStringLiteral("Έρευνα"), 1, 1);
         addQuestionnaire(db, CurrentKey, 2);
-        db.exec(QStringLiteral("CREATE TRIGGER refuse BEFORE UPDATE ON SURVEYS "
-                               "BEGIN SELECT RAISE(ABORT, 'refused'); END"));
+        db.refuse(QStringLiteral("UPDATE"), QStringLiteral("SURVEYS"));
         CurrentState = QStringLiteral("2"); // whatever it was, a failure leaves "1"
         auto* editor = kit::open<TForm8>();
 
@@ -538,10 +603,11 @@ private slots:
             db.exec(QStringLiteral("UPDATE POSSIBLE_ANSWERS SET COUNT_SELECTIONS=1 WHERE "
                                    "POSSIBLE_ANSWER_DESCRIPTION LIKE '%.1'"));
         }
+        // Every row, and the answers in the order they were entered.
         const auto snapshot = [&db] {
-            return db.rows(QStringLiteral("SELECT * FROM QUESTIONS ORDER BY rowid")) +
-                   db.rows(QStringLiteral("SELECT * FROM POSSIBLE_ANSWERS ORDER BY rowid")) +
-                   db.rows(QStringLiteral("SELECT STATE, LOCKSTATE FROM SURVEYS"));
+            return QList<QVariantList>{{db.contentDigest()}} +
+                   db.rows(QStringLiteral("SELECT QUESTION_ORDER, POSSIBLE_ANSWER_DESCRIPTION FROM POSSIBLE_ANSWERS "
+                                          "ORDER BY rowid"));
         };
         const auto before = snapshot();
 
@@ -570,7 +636,7 @@ private slots:
         CurrentKey = db.addSurvey(QStringLiteral("Έρευνα"), 1, 1);
         addQuestionnaire(db, CurrentKey, 2);
         auto* editor = kit::open<TForm8>();
-        db.exec(QStringLiteral("DROP TABLE POSSIBLE_ANSWERS"));
+        dropAnswers(db);
 
         kit::press(editor->Button1);
 

@@ -54,9 +54,7 @@ private slots:
             db.addQuestion(CurrentKey, n * 10, QStringLiteral("Ερώτηση %1").arg(n));
             db.addAnswer(CurrentKey, n * 10, QStringLiteral("Ναι"));
         }
-        const QString before = db.value(QStringLiteral("SELECT COUNT(*) || '/' || TOTAL(QUESTION_ORDER) FROM "
-                                                       "QUESTIONS"))
-                                   .toString();
+        const QByteArray before = db.contentDigest();
 
         TForm11 view;
         QCOMPARE(view.size(), QSize(741, 695));
@@ -108,8 +106,7 @@ private slots:
             QCOMPARE(maximum, 100);
             QCOMPARE(last, QStringList(6, QString()));
         }
-        QCOMPARE(db.value(QStringLiteral("SELECT COUNT(*) || '/' || TOTAL(QUESTION_ORDER) FROM QUESTIONS")).toString(),
-                 before);
+        QCOMPARE(db.contentDigest(), before);
     }
 
     // The questionnaire screens list a question's answers in the order they

@@ -591,12 +591,18 @@ private slots:
         kit::ScriptedMessages messages;
         kit::ScreenHost host;
         TForm55* form = openResults(db);
-        db.exec(QStringLiteral("DROP TABLE POSSIBLE_ANSWERS"));
+        // The server keeps the counts from before records from being
+        // dropped with it unless told.
+        db.exec(kit::onServer() ? QStringLiteral("DROP TABLE POSSIBLE_ANSWERS CASCADE")
+                                : QStringLiteral("DROP TABLE POSSIBLE_ANSWERS"));
         const QString pdf = pdfPath("report.pdf");
         TForm66::setPdfOutput(pdf);
         form->Button2->click();
         QCOMPARE(messages.texts().size(), 1);
-        QVERIFY(messages.texts().at(0).contains(QStringLiteral("POSSIBLE_ANSWERS")));
+        // The server names tables as it folds them, in small letters.
+        QVERIFY2(messages.texts().at(0).contains(QStringLiteral("POSSIBLE_ANSWERS"),
+                                                 kit::onServer() ? Qt::CaseInsensitive : Qt::CaseSensitive),
+                 qPrintable(messages.texts().at(0)));
         QVERIFY(!QFile::exists(pdf));
     }
 

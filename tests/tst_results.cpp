@@ -447,7 +447,7 @@ private slots:
         else if (entry == QLatin1String("link to device"))
             QCOMPARE(typeOf(target), mode_t(S_IFCHR));
         QCOMPARE(QDir(StartDirectory).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
-                 QStringList{"data.mdb"});
+                 kit::onServer() ? QStringList() : QStringList{"data.mdb"});
     }
 
     // A full disk: the old file stays as it was, nothing half-written is
@@ -579,11 +579,17 @@ private slots:
         TForm55* form = open();
         QVERIFY(QFile::exists(chartFile()));
 
-        db.exec(QStringLiteral("DROP TABLE POSSIBLE_ANSWERS"));
+        // The server keeps the counts from before records from being
+        // dropped with it unless told.
+        db.exec(kit::onServer() ? QStringLiteral("DROP TABLE POSSIBLE_ANSWERS CASCADE")
+                                : QStringLiteral("DROP TABLE POSSIBLE_ANSWERS"));
         form->NavigatorNext->click();
         QCOMPARE(messages.texts().size(), 1);
         QVERIFY(messages.texts().at(0).startsWith(QStringLiteral("Παρουσιάστηκε σφάλμα.\r")));
-        QVERIFY(messages.texts().at(0).contains(QStringLiteral("POSSIBLE_ANSWERS")));
+        // The server names tables as it folds them, in small letters.
+        QVERIFY2(messages.texts().at(0).contains(QStringLiteral("POSSIBLE_ANSWERS"),
+                                                 kit::onServer() ? Qt::CaseInsensitive : Qt::CaseSensitive),
+                 qPrintable(messages.texts().at(0)));
         // Nothing of the question before stays on display or in the file.
         QCOMPARE(form->DBGrid2->model()->rowCount(), 0);
         QCOMPARE(form->visibleChart(), nullptr);

@@ -10,7 +10,6 @@
 #include "surveys/select_survey_form.h"
 
 #include <QComboBox>
-#include <QFile>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -105,7 +104,7 @@ private slots:
         QVERIFY(messages.texts().isEmpty());
 
         // A list that cannot be read leaves nothing to choose.
-        QVERIFY(QFile::remove(db.path()));
+        QVERIFY(kit::loseDatabase(db));
         auto* failed = kit::open<TForm12>();
         QCOMPARE(messages.texts(), QStringList{"Παρουσιάστηκε σφάλμα."});
         QCOMPARE(messages.shown().at(0).kind, ui::MessageBox::Error);
@@ -324,8 +323,7 @@ private slots:
         kit::ScreenHost host;
         const QString previous = db.addSurvey(QStringLiteral("Προηγούμενη"), 1, 1);
         const QString chosen = db.addSurvey(QStringLiteral("Επιλεγμένη"));
-        db.exec(QStringLiteral("CREATE TRIGGER refuse_lock BEFORE UPDATE OF LOCKSTATE ON SURVEYS "
-                               "WHEN NEW.LOCKSTATE=1 BEGIN SELECT RAISE(ABORT, 'refused'); END"));
+        db.refuse(QStringLiteral("UPDATE OF LOCKSTATE"), QStringLiteral("SURVEYS"), QStringLiteral("NEW.LOCKSTATE=1"));
         setContext(previous, kUsername, kPassword, QStringLiteral("1"));
         const QStringList before = kit::currentContext();
 

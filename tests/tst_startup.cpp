@@ -141,6 +141,7 @@ private slots:
 
     void sequence()
     {
+        KIT_FILE_ONLY();
         QFETCH(QList<TForm4::Choice>, choices);
         QFETCH(bool, localDatabase);
         QFETCH(int, passwords);
@@ -240,6 +241,7 @@ private slots:
 
     void startupTellsWhyTheFileCannotServe()
     {
+        KIT_FILE_ONLY();
         QFETCH(QString, fault);
         QFETCH(QStringList, messages);
         QFETCH(QString, screen);
@@ -308,6 +310,7 @@ private slots:
 
     void splashTimerStartsTheSequenceByItself()
     {
+        KIT_FILE_ONLY();
         kit::TempDatabase db;
         db.setAdminPassword(QStringLiteral("admin"));
         QDir::setCurrent(db.dir());
@@ -331,6 +334,9 @@ private slots:
         QTest::newRow("network") << "Button2" << TForm4::Network << 1 << false;
         QTest::newRow("Έ&ξοδος") << "Button3" << TForm4::Exit << 0 << true;
         QTest::newRow("Esc") << "Esc" << TForm4::Exit << 0 << true;
+        QTest::newRow("database server") << "Button4" << TForm4::Server << 2 << false;
+        QTest::newRow("database server by its access key") << "Alt+Δ" << TForm4::Server << 2 << false;
+        QTest::newRow("Έ&ξοδος by its access key") << "Alt+Ξ" << TForm4::Exit << 0 << true;
     }
 
     // The real dialog, shown modally.
@@ -341,23 +347,50 @@ private slots:
         QFETCH(int, networkMode);
         QFETCH(bool, ends);
         QString caption = QStringLiteral("unseen");
+        bool stuck = false;
         kit::whenModal([&](QWidget* modal) {
             auto* dialog = qobject_cast<TForm4*>(modal);
             QVERIFY(dialog);
             caption = dialog->windowTitle();
-            QCOMPARE(dialog->size(), QSize(403, 156));
+            // Taller by the room of the fourth button; the rest stands where it stood.
+            QCOMPARE(dialog->size(), QSize(403, 198));
             QCOMPARE(dialog->Label1->text(),
                      QStringLiteral("Το λογισμικό θα λειτουργήσει μόνο στον παρόντα υπολογιστή ή σε δίκτυο;"));
-            QCOMPARE(dialog->Button3->text(), QStringLiteral("Έ&ξοδος"));
-            // Tab never lands on the two choices.
+            QCOMPARE(dialog->Label1->geometry(), QRect(8, 24, 387, 20));
+            QCOMPARE(dialog->findChildren<QPushButton*>().size(), 4);
+            const QList<std::pair<QPushButton*, QString>> given = {{dialog->Button1, "Μόνο στον παρόντα"},
+                                                                   {dialog->Button2, "Σε δίκτυο"},
+                                                                   {dialog->Button3, "Έ&ξοδος"},
+                                                                   {dialog->Button4, "Σε &διακομιστή"}};
+            const QList<QRect> geometries = {QRect(40, 72, 150, 27), QRect(213, 72, 150, 27), QRect(156, 114, 91, 27),
+                                             QRect(126, 156, 150, 27)};
+            for (int i = 0; i < given.size(); ++i) {
+                QCOMPARE(given.at(i).first->text(), given.at(i).second);
+                QCOMPARE(given.at(i).first->geometry(), geometries.at(i));
+                QVERIFY(dialog->rect().contains(given.at(i).first->geometry()));
+            }
+            // Tab never lands on the three choices.
             QVERIFY(!(dialog->Button1->focusPolicy() & Qt::TabFocus));
             QVERIFY(!(dialog->Button2->focusPolicy() & Qt::TabFocus));
+            QVERIFY(!(dialog->Button4->focusPolicy() & Qt::TabFocus));
             if (press == QLatin1String("Esc"))
                 QTest::keyClick(dialog, Qt::Key_Escape);
-            else
+            else if (press.startsWith(QLatin1String("Alt+"))) {
+                // Access keys work in the active window only.
+                dialog->activateWindow();
+                QVERIFY(QTest::qWaitForWindowActive(dialog));
+                // As a Greek keyboard sends it (keyClick takes Latin-1 keys only).
+                QTest::sendKeyEvent(QTest::Click, dialog, Qt::Key(press.at(4).unicode()), press.at(4).toLower(),
+                                    Qt::AltModifier);
+                // The button shows the press briefly before it acts.
+                stuck = !QTest::qWaitFor([dialog] { return !dialog->isVisible(); }, 2000);
+                if (stuck)
+                    dialog->done(QDialog::Rejected);
+            } else
                 dialog->findChild<QPushButton*>(press)->click();
         });
         QCOMPARE(TForm4::ask(nullptr), choice);
+        QVERIFY2(!stuck, "the key left the dialog open");
         QCOMPARE(caption, QString());
         QCOMPARE(int(NetworkMode), networkMode);
         QCOMPARE(app::terminationRequested(), ends);

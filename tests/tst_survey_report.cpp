@@ -406,6 +406,7 @@ private slots:
         QTest::addColumn<QString>("what");
         QTest::addColumn<QString>("message");
         QTest::newRow("survey deleted meanwhile") << "deleted" << ui::vanishedSurveyMessage();
+        // On a server: the database the connection names is not there.
         QTest::newRow("database file gone") << "gone" << QStringLiteral("Παρουσιάστηκε σφάλμα.");
     }
 
@@ -418,10 +419,24 @@ private slots:
         kit::ScreenHost host;
         addQuestionnaire(db, 3, 3, 10);
         TForm55* form = openResults();
-        if (what == QLatin1String("deleted"))
+        const QString connectionString = ConnectionString;
+        const auto restore = qScopeGuard([&] {
+            if (what == QLatin1String("deleted"))
+                return;
+            if (kit::onServer())
+                ConnectionString = connectionString;
+            else
+                QFile::rename(db.path() + QStringLiteral(".moved"), db.path());
+        });
+        if (what == QLatin1String("deleted")) {
             db.exec(QStringLiteral("DELETE FROM SURVEYS WHERE HASH_KEY=?"), {m_key});
-        else
+        } else if (kit::onServer()) {
+            const QRegularExpression database(QStringLiteral("(postgresql:///[^?]+)"));
+            QVERIFY(ConnectionString.contains(database));
+            ConnectionString.replace(database, QStringLiteral("\\1_gone"));
+        } else {
             QVERIFY(QFile::rename(db.path(), db.path() + QStringLiteral(".moved")));
+        }
         const QString pdf = pdfPath("unread.pdf");
         TForm66::setPdfOutput(pdf);
         form->ButtonSurveyReport->click();
@@ -429,8 +444,6 @@ private slots:
         QCOMPARE(messages.shown().at(0).kind, ui::MessageBox::Error);
         QVERIFY2(messages.texts().at(0).startsWith(message), qPrintable(messages.texts().at(0)));
         QVERIFY(!QFile::exists(pdf));
-        if (what != QLatin1String("deleted"))
-            QFile::rename(db.path() + QStringLiteral(".moved"), db.path());
     }
 
     // A PDF that cannot be written (a full disk, a folder that is not

@@ -91,8 +91,7 @@ private slots:
             key = db.addSurvey(QStringLiteral("Έρευνα"), storedState, storedState == 1 ? 1 : 0);
         makeCurrent(hasCurrentKey ? key : QString(), currentState);
         if (databaseMissing)
-            ConnectionString = store::localConnectionString(db.dir() + QStringLiteral("/gone"),
-                                                            QString::fromLatin1(store::kDatabasePassword));
+            QVERIFY(kit::loseDatabase(db));
 
         auto* menu = kit::open<TForm6>();
         QCOMPARE(shownEntries(menu), expected);
@@ -246,19 +245,14 @@ private slots:
 
     void reenablingFailure_data()
     {
-        QTest::addColumn<QString>("breakage");
-        // Counts set by hand that no sum can hold.
-        QTest::newRow("count fails") << "INSERT INTO QUESTIONS SELECT HASH_KEY, 1, 'q' FROM SURVEYS; "
-                                        "INSERT INTO POSSIBLE_ANSWERS SELECT HASH_KEY, 1, 'α', 9223372036854775807 "
-                                        "FROM SURVEYS; INSERT INTO POSSIBLE_ANSWERS SELECT HASH_KEY, 1, 'β', 1 FROM "
-                                        "SURVEYS";
-        QTest::newRow("update fails") << "CREATE TRIGGER refuse BEFORE UPDATE ON SURVEYS "
-                                         "BEGIN SELECT RAISE(ABORT, 'refused'); END";
+        QTest::addColumn<bool>("countFails"); // else the update fails
+        QTest::newRow("count fails") << true;
+        QTest::newRow("update fails") << false;
     }
 
     void reenablingFailure()
     {
-        QFETCH(QString, breakage);
+        QFETCH(bool, countFails);
 
         kit::TempDatabase db;
         kit::ScriptedMessages messages;
@@ -267,7 +261,19 @@ private slots:
         makeCurrent(key, QStringLiteral("2"));
         auto* menu = kit::open<TForm6>();
         const QStringList before = shownEntries(menu);
-        db.exec(breakage);
+        if (!countFails) {
+            db.refuse(QStringLiteral("UPDATE"), QStringLiteral("SURVEYS"));
+        } else if (kit::onServer()) {
+            // The server sums whole numbers without overflow.
+            db.exec(QStringLiteral("DROP TABLE POSSIBLE_ANSWERS CASCADE"));
+        } else {
+            // Counts set by hand that no sum can hold.
+            db.addQuestion(key, 1, QStringLiteral("q"));
+            db.addAnswer(key, 1, QStringLiteral("α"), 0);
+            db.addAnswer(key, 1, QStringLiteral("β"), 1);
+            db.exec(QStringLiteral("UPDATE POSSIBLE_ANSWERS SET COUNT_SELECTIONS=9223372036854775807 "
+                                   "WHERE POSSIBLE_ANSWER_DESCRIPTION='α'"));
+        }
 
         menu->Image9Click();
 

@@ -28,7 +28,7 @@ Script& script()
 TForm4::TForm4(QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::MSWindowsFixedSizeDialogHint)
 {
-    ui::setupWindow(this, QStringLiteral("TForm4"), QString(), QSize(403, 156), look::kSkyBlue);
+    ui::setupWindow(this, QStringLiteral("TForm4"), QString(), QSize(403, 198), look::kSkyBlue);
 
     Label1 = new ui::Label(tr("Το λογισμικό θα λειτουργήσει μόνο στον παρόντα υπολογιστή ή σε δίκτυο;"), this);
     Label1->setObjectName(QStringLiteral("Label1"));
@@ -50,12 +50,20 @@ TForm4::TForm4(QWidget* parent)
     Button3 = new QPushButton(tr("Έ&ξοδος"), this);
     Button3->setObjectName(QStringLiteral("Button3"));
     Button3->setGeometry(156, 114, 91, 27);
-    for (QPushButton* b : {Button1, Button2, Button3})
+    // Below the way out, which keeps its place: the dialog grew for it.
+    Button4 = new QPushButton(tr("Σε &διακομιστή"), this);
+    Button4->setObjectName(QStringLiteral("Button4"));
+    Button4->setGeometry(126, 156, 150, 27);
+    // Like the other two choices, never reached by Tab; its access key is
+    // a deliberate choice.
+    Button4->setFocusPolicy(Qt::ClickFocus);
+    for (QPushButton* b : {Button1, Button2, Button3, Button4})
         b->setAutoDefault(false);
 
     connect(Button1, &QPushButton::clicked, this, &TForm4::Button1Click);
     connect(Button2, &QPushButton::clicked, this, &TForm4::Button2Click);
     connect(Button3, &QPushButton::clicked, this, &TForm4::Button3Click);
+    connect(Button4, &QPushButton::clicked, this, &TForm4::Button4Click);
 }
 
 void TForm4::Button1Click()
@@ -79,6 +87,13 @@ void TForm4::Button3Click()
     app::terminateApplication();
 }
 
+void TForm4::Button4Click()
+{
+    NetworkMode = 2;
+    m_choice = Server;
+    done(QDialog::Accepted);
+}
+
 void TForm4::reject() { Button3->click(); }
 
 TForm4::Choice TForm4::ask(QWidget* parent)
@@ -89,6 +104,7 @@ TForm4::Choice TForm4::ask(QWidget* parent)
         const Choice next = script().choices.takeFirst();
         QPushButton* button = next == SingleComputer ? dialog.Button1
                               : next == Network      ? dialog.Button2
+                              : next == Server       ? dialog.Button4
                                                      : dialog.Button3;
         button->click();
         return dialog.choice();

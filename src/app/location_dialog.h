@@ -5,13 +5,13 @@
 class QLabel;
 class QPushButton;
 
-// Asked at every start: does the program work on this computer alone or on
-// a data.mdb in a shared folder?
+// Asked at every start: does the program work on this computer alone, on a
+// data.mdb in a shared folder, or on a database server?
 class TForm4 : public QDialog
 {
     Q_OBJECT
 public:
-    enum Choice { SingleComputer, Network, Exit };
+    enum Choice { SingleComputer, Network, Exit, Server };
 
     explicit TForm4(QWidget* parent = nullptr);
 
@@ -19,10 +19,12 @@ public:
     QPushButton* Button1;
     QPushButton* Button2;
     QPushButton* Button3;
+    QPushButton* Button4; // Σε &διακομιστή
 
     void Button1Click();
     void Button2Click();
     void Button3Click();
+    void Button4Click();
     Choice choice() const { return m_choice; }
 
     // Creates the dialog, shows it modally and discards it; the choice is

@@ -4,6 +4,7 @@
 #include "app/single_instance.h"
 #include "app/termination.h"
 #include "store/schema.h"
+#include "store/server.h"
 #include "ui/message_box.h"
 #include "ui/program_icon.h"
 #include "ui/translation.h"
@@ -94,7 +95,10 @@ int windowedRun(int argc, char* argv[])
     if (terminationRequested())
         return 0;
     window.show();
-    return application.exec();
+    const int code = application.exec();
+    // Server connections end politely, before the drivers go.
+    store::server::closeIdle();
+    return code;
 }
 } // namespace
 
@@ -103,7 +107,7 @@ int run(int argc, char* argv[])
     // polvena --create-database PATH: an empty database, no window, no lock.
     if (argc >= 2 && std::strcmp(argv[1], "--create-database") == 0) {
         if (argc != 3) {
-            std::fprintf(stderr, "usage: polvena --create-database PATH\n");
+            std::fprintf(stderr, "usage: polvena --create-database PATH | postgresql://URI\n");
             return 2;
         }
         return createDatabaseCommand(argv[2]);

@@ -4,6 +4,7 @@
 #include "app/home_screen.h"
 #include "app/location_dialog.h"
 #include "app/main_window.h"
+#include "app/server_dialog.h"
 #include "app/termination.h"
 #include "store/globals.h"
 #include "store/statements.h"
@@ -20,6 +21,7 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QTimer>
 
@@ -70,6 +72,43 @@ QString withReason(const QString& message, const store::DbError& error)
 {
     const QString reason = reasonOf(error);
     return reason.isEmpty() ? message : message + QStringLiteral("\r\r") + reason;
+}
+
+enum class ServerOutcome { Connected, Back, Ended };
+
+// Asks where the server is until a connection works; the user may go back
+// to the choice of where the database is, or end the program.
+ServerOutcome connectToServer(QWidget* mainWindow, store::Connection& connection)
+{
+    std::optional<TFormServer::Entries> typed;
+    for (;;) {
+        typed = TFormServer::ask(mainWindow, typed);
+        if (!typed)
+            return ServerOutcome::Back;
+
+        store::setServerPassword(typed->password);
+        ConnectionString = store::serverConnectionString(TFormServer::uri(*typed));
+        try {
+            // A distant or silent server may take seconds to answer.
+            QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+            const auto restore = qScopeGuard([] { QGuiApplication::restoreOverrideCursor(); });
+            store::Operation operation(connection, ConnectionString);
+        } catch (const store::DbError& error) {
+            connection.close();
+            ui::logFailure(QStringLiteral("connect to database server"), error);
+            const QString again = QCoreApplication::translate("TForm5", "Νέα δοκιμή;");
+            if (!ui::MessageBox::confirm(mainWindow,
+                                         TFormServer::failureMessage(error) + QStringLiteral("\r\r") + again)) {
+                app::terminateApplication();
+                return ServerOutcome::Ended;
+            }
+            // A refused password is typed anew; the rest is offered as it was.
+            if (error.kind() == store::DbError::Denied)
+                typed->password.clear();
+            continue;
+        }
+        return ServerOutcome::Connected;
+    }
 }
 
 void drawBarChart(QPainter& p, const QRectF& box, const QList<double>& values, const QList<QColor>& colours)
@@ -278,6 +317,15 @@ void TForm5::Timer1Timer()
             break;
         }
 
+        if (NetworkMode == 2) {
+            const ServerOutcome outcome = connectToServer(mainWindow, ADOConnection1);
+            if (outcome == ServerOutcome::Back)
+                continue;
+            if (outcome == ServerOutcome::Ended)
+                return;
+            break;
+        }
+
         // "Στo": the "o" is a Latin letter in this text.
         ui::MessageBox::information(mainWindow, tr("Στo επόμενο παράθυρο να δείξετε τη διαδρομή δικτύου στην οποία "
                                                    "βρίσκεται η βάση δεδομένων data.mdb"));
@@ -322,7 +370,8 @@ void TForm5::Timer1Timer()
     }
 
     // Everything the user does would fail at its first save: say so now.
-    if (!app::databaseIsWritable(store::parseConnectionString(ConnectionString).filePath))
+    // The server answers for its own permissions.
+    if (NetworkMode != 2 && !app::databaseIsWritable(store::parseConnectionString(ConnectionString).filePath))
         ui::MessageBox::error(mainWindow, app::readOnlyDatabaseMessage());
 
     // Two computers saving a first password at once can leave more than

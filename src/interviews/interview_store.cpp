@@ -91,22 +91,26 @@ qint64 storeInterview(Connection& connection, Command& command, const QString& k
     // A command of its own, so that both statements stay prepared for the
     // whole interview.
     Command responses(connection);
-    const QString statement = QString::fromUtf8(sql::CountSelection);
-    const QString response = QString::fromUtf8(sql::InsertResponse);
+    QVector<QStringList> records, counts;
+    records.reserve(selections.size());
+    counts.reserve(selections.size());
+    for (const InterviewSelection& selection : selections) {
+        records.append({id, key, selection.questionOrder, selection.answer});
+        counts.append({key, selection.answer, selection.questionOrder});
+    }
     // The records first and the counts last: on a server the counts' rows
     // are what other interviews wait for, so they are held the shortest.
-    for (const InterviewSelection& selection : selections)
-        operation.execute(responses, response, {id, key, selection.questionOrder, selection.answer});
-    for (const InterviewSelection& selection : selections) {
-        const int changed = operation.execute(command, statement, {key, selection.answer, selection.questionOrder});
+    operation.executeEach(responses, QString::fromUtf8(sql::InsertResponse), records);
+    const QVector<int> changed = operation.executeEach(command, QString::fromUtf8(sql::CountSelection), counts);
+    for (int i = 0; i < selections.size(); ++i) {
         // Whatever else keeps an answer from being counted (the engine, a
         // trigger of a hand-made file), counting the rest would store part
         // of an interview.
-        if (changed != 1)
+        if (changed.value(i) != 1)
             throw DbError(QStringLiteral("Question %1: the chosen answer matched %2 rows; the interview was not "
                                          "stored.")
-                              .arg(selection.questionOrder)
-                              .arg(changed));
+                              .arg(selections.at(i).questionOrder)
+                              .arg(changed.value(i)));
     }
     operation.commit();
     return interview;
@@ -140,18 +144,21 @@ void withdrawInterview(Connection& connection, Command& command, const QString& 
         responses.append({query.fieldText(0), QString::number(query.fieldInt(1)), query.fieldText(2)});
     query.close();
 
-    const QString statement = QString::fromUtf8(sql::UncountSelection);
-    for (const Response& response : responses) {
-        const int changed =
-            operation.execute(command, statement, {response.key, response.answer, response.questionOrder});
+    QVector<QStringList> uncounts;
+    uncounts.reserve(responses.size());
+    for (const Response& response : responses)
+        uncounts.append({response.key, response.answer, response.questionOrder});
+    const QVector<int> changed =
+        operation.executeEach(command, QString::fromUtf8(sql::UncountSelection), uncounts);
+    for (int i = 0; i < responses.size(); ++i) {
         // A count already at zero does not hold this interview: the file's
         // counts and records disagree, and taking back the rest would make
         // it worse.
-        if (changed != 1)
+        if (changed.value(i) != 1)
             throw DbError(QStringLiteral("Interview %1, question %2: the chosen answer matched %3 counted rows; the "
                                          "interview was not withdrawn.")
-                              .arg(id, response.questionOrder)
-                              .arg(changed));
+                              .arg(id, responses.at(i).questionOrder)
+                              .arg(changed.value(i)));
     }
     if (operation.execute(command, QString::fromUtf8(sql::DeleteInterview), {id, key}) != 1)
         throw DbError(QStringLiteral("Interview %1 could not be deleted; it was not withdrawn.").arg(id));

@@ -624,6 +624,27 @@ int Operation::execute(Command& command, const QString& statement, const QString
     return command.execute();
 }
 
+QVector<int> Operation::executeEach(Command& command, const QString& statement,
+                                    const QVector<QStringList>& parameterRows)
+{
+    QVector<int> changed;
+    changed.reserve(parameterRows.size());
+    if (!m_connection.onServer()) {
+        for (const QStringList& parameters : parameterRows)
+            changed.append(execute(command, statement, parameters));
+        return changed;
+    }
+    if (!m_connection.isOpen())
+        throw DbError(QStringLiteral("The connection is not open."));
+    const QString text = server::translate(statement);
+    QStringList statements;
+    statements.reserve(parameterRows.size());
+    for (const QStringList& parameters : parameterRows)
+        statements.append(server::withLiterals(m_connection.database(), text, parameters));
+    WaitScope wait;
+    return server::runEach(m_connection.database(), statements);
+}
+
 qint64 Operation::wholeNumber(Command& command, const QString& statement, const QStringList& parameters)
 {
     bind(command, statement, parameters);

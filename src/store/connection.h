@@ -225,6 +225,10 @@ public:
     Operation& operator=(const Operation&) = delete;
 
     int execute(Command& command, const QString& statement, const QStringList& parameters = {});
+    // Runs one statement once for each list of parameters, in order, and
+    // gives the rows each run changed. A server gets them all in one round
+    // trip; the first failure is thrown.
+    QVector<int> executeEach(Command& command, const QString& statement, const QVector<QStringList>& parameterRows);
     qint64 wholeNumber(Command& command, const QString& statement, const QStringList& parameters = {});
     QString text(Command& command, const QString& statement, const QStringList& parameters = {});
     bool truth(Command& command, const QString& statement, const QStringList& parameters = {});

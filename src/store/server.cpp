@@ -11,6 +11,10 @@
 #include <QSqlQuery>
 
 #include <libpq-fe.h>
+#include <poll.h>
+#include <sys/socket.h>
+
+#include <cerrno>
 
 #include <atomic>
 #include <memory>
@@ -509,8 +513,10 @@ Pool& pool()
     return p;
 }
 
-// Idle connections kept per thread: a screen's work seldom nests deeper.
-constexpr std::size_t kMaxIdle = 3;
+// Idle connections kept per thread: the program's pieces of work follow one
+// another, and every running copy holding more would use up the server's
+// connections sooner.
+constexpr std::size_t kMaxIdle = 1;
 
 void discard(const QString& name)
 {
@@ -533,7 +539,23 @@ bool healthy(QSqlDatabase& db)
     // Reads what the server may have said meanwhile (a restart closes the
     // socket) without a round trip.
     PQconsumeInput(conn);
-    return PQstatus(conn) == CONNECTION_OK && PQtransactionStatus(conn) == PQTRANS_IDLE;
+    if (PQstatus(conn) != CONNECTION_OK || PQtransactionStatus(conn) != PQTRANS_IDLE)
+        return false;
+    // A server that ended the connection says so and closes it; libpq takes
+    // the words as a notice and notices the end only at the next statement.
+    // An idle connection has nothing more to read but that end.
+    pollfd ready{PQsocket(conn), POLLIN, 0};
+    if (ready.fd < 0)
+        return false;
+    if (::poll(&ready, 1, 0) > 0) {
+        if (ready.revents & (POLLHUP | POLLERR | POLLNVAL))
+            return false;
+        char byte = 0;
+        const ssize_t peeked = ::recv(ready.fd, &byte, 1, MSG_PEEK | MSG_DONTWAIT);
+        if (peeked == 0 || (peeked < 0 && errno != EAGAIN && errno != EWOULDBLOCK))
+            return false;
+    }
+    return true;
 }
 
 void applyLockTimeout(QSqlDatabase& db)
@@ -705,6 +727,39 @@ DbError errorOf(QSqlDatabase& db, const QSqlError& error)
 }
 
 void run(QSqlDatabase& db, const QString& statement) { runOn(db, statement); }
+
+QVector<int> runEach(QSqlDatabase& db, const QStringList& statements)
+{
+    QVector<int> changed;
+    if (statements.isEmpty())
+        return changed;
+    PGconn* conn = handleOf(db);
+    if (!conn)
+        throw DbError(QStringLiteral("The connection is not open."));
+    const QByteArray text = statements.join(QStringLiteral(";\n")).toUtf8();
+    if (!PQsendQuery(conn, text.constData()))
+        throw DbError(QString::fromUtf8(PQerrorMessage(conn)).trimmed(),
+                      PQstatus(conn) == CONNECTION_OK ? DbError::Other : DbError::Unreachable);
+    // Every result is read, failed or not, so that the connection is ready
+    // for the next statement.
+    std::unique_ptr<DbError> failure;
+    while (PGresult* result = PQgetResult(conn)) {
+        const ExecStatusType status = PQresultStatus(result);
+        if (status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK) {
+            changed.append(QByteArray(PQcmdTuples(result)).toInt());
+        } else if (!failure) {
+            const char* state = PQresultErrorField(result, PG_DIAG_SQLSTATE);
+            failure = std::make_unique<DbError>(QString::fromUtf8(PQresultErrorMessage(result)).trimmed(),
+                                                kindOfState(QString::fromLatin1(state ? state : "")));
+        }
+        PQclear(result);
+    }
+    if (PQstatus(conn) != CONNECTION_OK)
+        throw DbError(QString::fromUtf8(PQerrorMessage(conn)).trimmed(), DbError::Unreachable);
+    if (failure)
+        throw *failure;
+    return changed;
+}
 
 bool createDatabase(const QString& target, QString* error)
 {

@@ -9,6 +9,7 @@
 #include <QSqlDatabase>
 #include <QString>
 #include <QStringList>
+#include <QVector>
 
 class QSqlError;
 
@@ -45,6 +46,10 @@ DbError errorOf(QSqlDatabase& db, const QSqlError& error);
 
 // Runs one statement without parameters; throws DbError.
 void run(QSqlDatabase& db, const QString& statement);
+// Runs the statements (each complete, values in place) in one round trip,
+// in order, and gives the rows each changed; the first failure stops the
+// rest and is thrown once the server has answered.
+QVector<int> runEach(QSqlDatabase& db, const QStringList& statements);
 
 // Creates the program's tables in an empty database (or schema) named by
 // target; refuses one that already holds tables. False with the reason.
