@@ -17,6 +17,8 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
+
 using store::DbError;
 
 class TestStore : public QObject
@@ -866,9 +868,16 @@ private slots:
         const QString key = db.addSurvey(QStringLiteral("Έρευνα"));
         const QString others = QStringLiteral("FROM pg_stat_activity WHERE datname = current_database() AND pid <> "
                                               "pg_backend_pid() AND backend_type = 'client backend'");
+        // Ended means the server's processes are gone, their sockets closed
+        // (the test server runs on this machine, its socket in a folder).
         const auto endOthers = [&] {
+            QStringList processes;
+            for (const QVariantList& row : db.rows(QStringLiteral("SELECT pid ") + others))
+                processes.append(QStringLiteral("/proc/") + row.at(0).toString());
             db.exec(QStringLiteral("SELECT pg_terminate_backend(pid) ") + others);
             QTRY_COMPARE(db.value(QStringLiteral("SELECT COUNT(*) ") + others).toInt(), 0);
+            QTRY_VERIFY(std::none_of(processes.begin(), processes.end(),
+                                     [](const QString& process) { return QFile::exists(process); }));
         };
         store::Connection connection;
         store::Command command(connection);
