@@ -22,6 +22,18 @@ const QString kBackupText = QStringLiteral(
     "Να αντιγράψετε (να κάνετε copy) σε ένα USB Flash Drive ή σε ένα CD ή σε άλλο μέσο, το αρχείο data.mdb\r"
     "Κατά τη διάρκεια της αντιγραφής, το πρόγραμμα δεν πρέπει να είναι φορτωμένο, δηλαδή να μην τρέχει.");
 
+// Takes back db.refuse() on the table: the engine writes it again.
+void allowWritesAgain(kit::TempDatabase& db, const QString& table)
+{
+    const QString triggers =
+        kit::onServer() ? QStringLiteral("SELECT tgname FROM pg_trigger WHERE tgrelid = ?::regclass AND NOT tgisinternal")
+                        : QStringLiteral("SELECT name FROM sqlite_schema WHERE type = 'trigger' AND tbl_name = ?");
+    for (const QVariantList& row : db.rows(triggers, {table})) {
+        db.exec(kit::onServer() ? QStringLiteral("DROP TRIGGER %1 ON %2").arg(row.at(0).toString(), table)
+                                : QStringLiteral("DROP TRIGGER %1").arg(row.at(0).toString()));
+    }
+}
+
 } // namespace
 
 class TestAdminMenu : public QObject
@@ -189,8 +201,7 @@ private slots:
     {
         kit::TempDatabase db;
         const QString key = db.addSurvey(QStringLiteral("Άλφα"), 1, 1);
-        db.exec(QStringLiteral("CREATE TRIGGER refuse BEFORE UPDATE ON SURVEYS "
-                               "BEGIN SELECT RAISE(ABORT, 'refused'); END"));
+        db.refuse(QStringLiteral("UPDATE"), QStringLiteral("SURVEYS"));
         kit::ScriptedMessages messages;
         kit::ScreenHost host;
         auto* list = kit::open<TForm17>();
@@ -201,7 +212,7 @@ private slots:
         QCOMPARE(list->AdminSurveyList.at(1).Locked, 1);
         QCOMPARE(db.lockOf(key), 1);
 
-        db.exec(QStringLiteral("DROP TRIGGER refuse"));
+        allowWritesAgain(db, QStringLiteral("SURVEYS"));
         list->Button22->click();
         QCOMPARE(messages.texts().size(), 1);
         QCOMPARE(db.lockOf(key), 0);
@@ -234,7 +245,7 @@ private slots:
     {
         kit::TempDatabase db;
         db.addSurvey(QStringLiteral("Άλφα"), 1, 1);
-        QVERIFY(QFile::remove(db.path()));
+        QVERIFY(kit::loseDatabase(db));
         kit::ScriptedMessages messages;
         kit::ScreenHost host;
         auto* list = kit::open<TForm17>();

@@ -184,7 +184,7 @@ private slots:
         kit::ScriptedMessages messages;
         kit::ScreenHost host;
         auto* screen = kit::open<TForm19>();
-        QVERIFY(QFile::remove(db.path()));
+        QVERIFY(kit::loseDatabase(db));
 
         kit::typeText(screen->Edit1, QStringLiteral("Mine12345"));
         kit::typeText(screen->Edit2, QStringLiteral("Mine12345"));
@@ -238,7 +238,8 @@ private slots:
             const QStringList passwords{QStringLiteral("PasswordA1"), QStringLiteral("PasswordB2")};
             QProcess processes[2];
             for (int i = 0; i < 2; ++i) {
-                processes[i].start(tool, {db.path(), passwords.at(i), startFile});
+                processes[i].start(tool,
+                                   {kit::onServer() ? db.connectionString() : db.path(), passwords.at(i), startFile});
                 QVERIFY(processes[i].waitForStarted());
             }
             for (QProcess& process : processes) {
@@ -587,8 +588,7 @@ private slots:
         kit::typeText(screen->Edit3, QStringLiteral("NewPass99"));
         kit::press(screen->Button2); // reads the stored password
         if (fault == QLatin1String("refused"))
-            db.exec(QStringLiteral("CREATE TRIGGER refuse BEFORE UPDATE ON PASSWORD "
-                                   "BEGIN SELECT RAISE(ABORT, 'refused'); END"));
+            db.refuse(QStringLiteral("UPDATE"), QStringLiteral("PASSWORD"));
         else
             db.exec(QStringLiteral("DELETE FROM PASSWORD"));
 

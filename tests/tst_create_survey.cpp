@@ -295,8 +295,7 @@ private slots:
         const QString previous = db.addSurvey(QStringLiteral("Προηγούμενη"), 1, 1);
         setContext(previous, QStringLiteral("Προηγούμενη"));
         const QStringList before = kit::currentContext();
-        db.exec(QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON SURVEYS "
-                               "BEGIN SELECT RAISE(ABORT, 'refused'); END"));
+        db.refuse(QStringLiteral("INSERT"), QStringLiteral("SURVEYS"));
         auto* form = kit::open<TForm7>();
         fill(form, Entries());
 

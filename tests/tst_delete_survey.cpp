@@ -232,8 +232,7 @@ private slots:
         kit::ScreenHost host;
         const QString key = db.addSurvey(QStringLiteral("Έρευνα"));
         db.addQuestion(key, 1, QStringLiteral("Ερώτηση"));
-        db.exec(QStringLiteral("CREATE TRIGGER refuse_delete BEFORE DELETE ON SURVEYS "
-                               "BEGIN SELECT RAISE(ABORT, 'refused'); END"));
+        db.refuse(QStringLiteral("DELETE"), QStringLiteral("SURVEYS"));
         auto* screen = kit::open<TForm14>();
         screen->Button2->click();
         QCOMPARE(messages.texts(),
@@ -250,7 +249,7 @@ private slots:
         kit::TempDatabase db;
         kit::ScriptedMessages messages;
         kit::ScreenHost host;
-        QVERIFY(QFile::remove(db.path()));
+        QVERIFY(kit::loseDatabase(db));
         auto* screen = kit::open<TForm14>();
         QCOMPARE(messages.texts(), QStringList{"Παρουσιάστηκε σφάλμα."});
         QVERIFY(!screen->Button2->isEnabled());

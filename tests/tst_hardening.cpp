@@ -298,9 +298,13 @@ private slots:
         kit::press(create->Button2);
         QCOMPARE(messages.texts().value(0), QStringLiteral("Η καταχώρηση έχει πραγματοποιηθεί."));
 
-        const QList<QVariantList> rows = db.rows(QStringLiteral(
-            "SELECT CAST(TITLE AS BLOB), CAST(AUTHOR AS BLOB), CAST(USERNAME AS BLOB), CAST(PASSWORD AS BLOB), TITLE "
-            "FROM SURVEYS"));
+        // The file keeps whatever bytes it is given; the server takes only
+        // whole characters, so there the texts themselves are read back.
+        const QString bytes = kit::onServer() ? QStringLiteral("%1") : QStringLiteral("CAST(%1 AS BLOB)");
+        const QList<QVariantList> rows =
+            db.rows(QStringLiteral("SELECT %1, %2, %3, %4, TITLE FROM SURVEYS")
+                        .arg(bytes.arg(QLatin1String("TITLE")), bytes.arg(QLatin1String("AUTHOR")),
+                             bytes.arg(QLatin1String("USERNAME")), bytes.arg(QLatin1String("PASSWORD"))));
         QCOMPARE(rows.size(), 1);
         for (int i = 0; i < 4; ++i)
             QVERIFY2(isValidUtf8(rows.at(0).at(i).toByteArray()), qPrintable(QString::number(i)));
@@ -416,6 +420,7 @@ private slots:
     // busy, not that the survey is locked, and can try again at once.
     void busyFileIsNamedAsBusy()
     {
+        KIT_FILE_ONLY(); // the file's own write lock held by another computer
         kit::TempDatabase db;
         const QString key = db.addSurvey(QStringLiteral("Έρευνα"));
         setContextTo(QString(), QString(), QString());
@@ -458,6 +463,7 @@ private slots:
 
     void busyFileWhileCreating()
     {
+        KIT_FILE_ONLY(); // the file's own write lock held by another computer
         kit::TempDatabase db;
         setContextTo(QString(), QString(), QString());
         kit::ScriptedMessages messages;

@@ -85,12 +85,18 @@ QMap<QString, qint64> counted(kit::TempDatabase& db)
 
 // Where the file's counts and its interview records disagree; empty when
 // they agree.
+// A check that cannot run fails the test and reads as one fault.
 QStringList recordFaults()
 {
-    store::Connection connection;
-    store::Query query(connection);
-    store::Operation operation(connection);
-    return store::recordFaults(operation, query);
+    try {
+        store::Connection connection;
+        store::Query query(connection);
+        store::Operation operation(connection);
+        return store::recordFaults(operation, query);
+    } catch (const store::DbError& error) {
+        QTest::qFail(qPrintable(QStringLiteral("the check failed: ") + error.text()), __FILE__, __LINE__);
+        return {QStringLiteral("the check failed")};
+    }
 }
 
 // Every count and every interview record with its responses, one line each.
@@ -98,16 +104,18 @@ QStringList fileState(kit::TempDatabase& db)
 {
     QStringList lines;
     const auto rows = db.rows(QStringLiteral(
-        "SELECT 'count', QUESTION_ORDER, POSSIBLE_ANSWER_DESCRIPTION, COUNT_SELECTIONS FROM POSSIBLE_ANSWERS "
-        "UNION ALL SELECT 'interview', INTERVIEW_ID, HASH_KEY, USERNAME FROM INTERVIEWS "
-        "UNION ALL SELECT 'response', INTERVIEW_ID, QUESTION_ORDER, POSSIBLE_ANSWER_DESCRIPTION FROM RESPONSES "
-        "ORDER BY 1, 2, 3"));
+        "SELECT 'count', QUESTION_ORDER, POSSIBLE_ANSWER_DESCRIPTION, CAST(COUNT_SELECTIONS AS TEXT) FROM "
+        "POSSIBLE_ANSWERS UNION ALL SELECT 'interview', INTERVIEW_ID, HASH_KEY, USERNAME FROM INTERVIEWS "
+        "UNION ALL SELECT 'response', INTERVIEW_ID, CAST(QUESTION_ORDER AS TEXT), POSSIBLE_ANSWER_DESCRIPTION FROM "
+        "RESPONSES"));
     for (const QVariantList& row : rows) {
         QStringList fields;
         for (const QVariant& field : row)
             fields.append(field.toString());
         lines.append(fields.join(QLatin1Char('|')));
     }
+    // Sorted here: the engines order mixed columns differently.
+    lines.sort();
     return lines;
 }
 
@@ -439,8 +447,7 @@ private slots:
             << QStringList{"UPDATE QUESTIONS SET QUESTION_ORDER=7 WHERE QUESTION_ORDER=3"} << changed << false;
         QTest::newRow("survey deleted") << QStringList{"DELETE FROM SURVEYS"} << ui::vanishedSurveyMessage() << false;
         QTest::newRow("engine fails at the second increment")
-            << QStringList{"CREATE TRIGGER fail BEFORE UPDATE ON POSSIBLE_ANSWERS WHEN NEW.QUESTION_ORDER=2 "
-                           "BEGIN SELECT RAISE(ABORT, 'disk trouble'); END"}
+            << QStringList{"refuse UPDATE POSSIBLE_ANSWERS NEW.QUESTION_ORDER=2"}
             << kFailed << true;
     }
 
@@ -459,8 +466,14 @@ private slots:
         clickEntry(form->ListBox2, 1); // Βήτα
         form->Button2->click();
 
-        for (const QString& statement : meanwhile)
-            db.exec(statement);
+        for (const QString& statement : meanwhile) {
+            if (statement.startsWith(QLatin1String("refuse "))) {
+                const QStringList words = statement.split(QLatin1Char(' '));
+                db.refuse(words.at(1), words.at(2), words.at(3));
+            } else {
+                db.exec(statement);
+            }
+        }
         form->Button4->click();
 
         QCOMPARE(messages.texts(), (QStringList{kStoreQuestion, message}));
@@ -513,6 +526,7 @@ private slots:
 
     void busyFileKeepsTheChoicesForAnotherTry()
     {
+        KIT_FILE_ONLY(); // the file's own write lock held by another computer
         kit::TempDatabase db;
         kit::ScriptedMessages messages({ui::MessageBox::Yes, ui::MessageBox::Yes});
         kit::ScreenHost host;
@@ -749,6 +763,8 @@ private slots:
         QFETCH(QString, meanwhile);
         QFETCH(QString, message);
         QFETCH(bool, canTryAgain);
+        if (meanwhile == QLatin1String("hold"))
+            KIT_FILE_ONLY(); // the file's own write lock held by another computer
 
         kit::TempDatabase db;
         kit::ScriptedMessages messages({ui::MessageBox::Yes, ui::MessageBox::Yes, ui::MessageBox::Yes});

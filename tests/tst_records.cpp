@@ -38,18 +38,37 @@ void plain(const QString& path, const char* statements)
     QVERIFY2(rc == SQLITE_OK, qPrintable(text));
 }
 
+// A finalised survey of two questions and three interviews counted.
+constexpr char kOldSurvey[] = "INSERT INTO SURVEYS VALUES ('Παλιά', 'Α', '', '', '', '', 'old', 'username1', "
+                              "'password1', 2, 0);"
+                              "INSERT INTO QUESTIONS VALUES ('old', 1, 'Πρώτη'), ('old', 2, 'Δεύτερη');"
+                              "INSERT INTO POSSIBLE_ANSWERS VALUES ('old', 1, 'Ναι', 2), ('old', 1, 'Όχι', 1), "
+                              "('old', 2, 'α', 0), ('old', 2, 'β', 3);";
+
 // The file as the first version of the program left it: its tables only,
-// user_version 1, with a finalised survey of two questions and three
-// interviews counted.
+// user_version 1, with the old survey.
 void makeFirstVersionFile(kit::TempDatabase& db)
 {
-    plain(db.path(), "DROP TABLE UNRECORDED_COUNTS; DROP TABLE RESPONSES; DROP TABLE INTERVIEWS; "
-                     "PRAGMA user_version=1;"
-                     "INSERT INTO SURVEYS VALUES ('Παλιά', 'Α', '', '', '', '', 'old', 'username1', "
-                     "'password1', 2, 0);"
-                     "INSERT INTO QUESTIONS VALUES ('old', 1, 'Πρώτη'), ('old', 2, 'Δεύτερη');"
-                     "INSERT INTO POSSIBLE_ANSWERS VALUES ('old', 1, 'Ναι', 2), ('old', 1, 'Όχι', 1), "
-                     "('old', 2, 'α', 0), ('old', 2, 'β', 3);");
+    plain(db.path(), (QByteArray("DROP TABLE UNRECORDED_COUNTS; DROP TABLE RESPONSES; DROP TABLE INTERVIEWS; "
+                                 "PRAGMA user_version=1;") +
+                      kOldSurvey)
+                         .constData());
+}
+
+// The old survey, counted before interviews were recorded: on a file, one
+// of the first version that the next piece of work brings up to date; a
+// server's database is made at the current version, so there it is the
+// rows as the upgrade leaves them.
+void makeSurveyCountedBeforeRecords(kit::TempDatabase& db)
+{
+    if (!kit::onServer()) {
+        makeFirstVersionFile(db);
+        return;
+    }
+    db.exec(QString::fromUtf8(kOldSurvey));
+    db.exec(QStringLiteral("INSERT INTO UNRECORDED_COUNTS SELECT HASH_KEY, QUESTION_ORDER, "
+                           "POSSIBLE_ANSWER_DESCRIPTION, COUNT_SELECTIONS FROM POSSIBLE_ANSWERS WHERE "
+                           "COUNT_SELECTIONS > 0"));
 }
 
 int userVersion(kit::TempDatabase& db) { return db.value(QStringLiteral("PRAGMA user_version")).toInt(); }
@@ -60,6 +79,18 @@ QStringList faults()
     store::Query query(connection);
     store::Operation operation(connection);
     return store::recordFaults(operation, query);
+}
+
+// The same where the check itself must run: a check that cannot run fails
+// the test and reads as one fault.
+QStringList faultsOrFailure()
+{
+    try {
+        return faults();
+    } catch (const store::DbError& error) {
+        QTest::qFail(qPrintable(QStringLiteral("the check failed: ") + error.text()), __FILE__, __LINE__);
+        return {QStringLiteral("the check failed")};
+    }
 }
 
 QByteArray stampOf(const QString& key)
@@ -86,12 +117,13 @@ private slots:
 
     void firstVersionFileIsBroughtUpToDateWithItsCounts()
     {
+        KIT_FILE_ONLY(); // a server's database is made at the current version
         kit::TempDatabase db;
         makeFirstVersionFile(db);
         QCOMPARE(userVersion(db), 1);
 
         // Any piece of work of the program opens it, and that upgrades it.
-        QVERIFY(faults().isEmpty());
+        QCOMPARE(faultsOrFailure(), QStringList());
 
         QCOMPARE(userVersion(db), store::kSchemaVersion);
         QCOMPARE(db.rows(QStringLiteral("SELECT QUESTION_ORDER, POSSIBLE_ANSWER_DESCRIPTION, COUNT_SELECTIONS FROM "
@@ -120,7 +152,7 @@ private slots:
         QVERIFY(QDateTime::fromString(record.at(2).toString(), Qt::ISODate).isValid());
         QVERIFY(record.at(2).toString().endsWith(QLatin1Char('Z')));
         QVERIFY(!record.at(3).toString().isEmpty());
-        QVERIFY(faults().isEmpty());
+        QCOMPARE(faultsOrFailure(), QStringList());
         // Still counted before records: the number does not grow.
         QCOMPARE(db.value(QString::fromUtf8(sql::UnrecordedInterviews), {"old", "old"}).toInt(), 3);
     }
@@ -156,7 +188,11 @@ private slots:
                               QStringLiteral("username1"));
         if (!change.isEmpty())
             db.exec(change);
-        QCOMPARE(faults().size(), found);
+        try {
+            QCOMPARE(faults().size(), found);
+        } catch (const store::DbError& error) {
+            QFAIL(qPrintable(error.text()));
+        }
     }
 
     // An id names one interview for good: a withdrawn interview's id is not
@@ -164,7 +200,7 @@ private slots:
     void interviewIdsAreNeverGivenAgain()
     {
         kit::TempDatabase db;
-        makeFirstVersionFile(db);
+        makeSurveyCountedBeforeRecords(db);
         store::Connection connection;
         store::Command command(connection);
         const QByteArray stamp = stampOf(QStringLiteral("old"));
@@ -177,7 +213,7 @@ private slots:
         QVERIFY(second > first);
         QVERIFY_THROWS_EXCEPTION(store::InterviewGone,
                                  store::withdrawInterview(connection, command, QStringLiteral("old"), first));
-        QVERIFY(faults().isEmpty());
+        QCOMPARE(faultsOrFailure(), QStringList());
     }
 
     // Deleting a survey takes its records with it, as it takes its
@@ -185,7 +221,7 @@ private slots:
     void deletingASurveyRemovesItsRecords()
     {
         kit::TempDatabase db;
-        makeFirstVersionFile(db);
+        makeSurveyCountedBeforeRecords(db);
         store::Connection connection;
         store::Command command(connection);
         store::storeInterview(connection, command, QStringLiteral("old"), stampOf("old"), {{"1", "Ναι"}, {"2", "α"}},
@@ -199,6 +235,7 @@ private slots:
     // whole. A file that cannot be brought up to date stays as it was.
     void upgradeWaitsForTheFileAndIsAllOrNothing()
     {
+        KIT_FILE_ONLY(); // the file's upgrade under the file's own lock
         kit::TempDatabase db;
         makeFirstVersionFile(db);
         {
@@ -231,6 +268,7 @@ private slots:
     // to date here; it still serves what it holds, unchanged.
     void firstVersionFileThatCannotBeWrittenStillServes()
     {
+        KIT_FILE_ONLY(); // a read-only file and folder
         if (::geteuid() == 0) {
             // Root writes read-only files anyway: run again as an
             // unprivileged user in a user namespace of its own.
@@ -265,6 +303,7 @@ private slots:
     // recorded once.
     void computersOpeningAnOldFileTogether()
     {
+        KIT_FILE_ONLY(); // the first-version file's upgrade, raced
         kit::TempDatabase db;
         makeFirstVersionFile(db);
         std::vector<std::unique_ptr<QProcess>> recorders;
@@ -288,7 +327,7 @@ private slots:
                      .toInt(),
                  33);
         QCOMPARE(db.value(QString::fromUtf8(sql::UnrecordedInterviews), {"old", "old"}).toInt(), 3);
-        QVERIFY(faults().isEmpty());
+        QCOMPARE(faultsOrFailure(), QStringList());
         QCOMPARE(db.value(QStringLiteral("PRAGMA integrity_check")).toString(), QStringLiteral("ok"));
     }
 };

@@ -1,5 +1,6 @@
-// The data store against real files: schema rules, every statement of the
-// catalogue, the access pattern's failure handling and the survey list.
+// The data store against real databases (files, and a server when the run
+// asks for one): schema rules, every statement of the catalogue, the access
+// pattern's failure handling and the survey list.
 
 #include "test_kit.h"
 
@@ -10,9 +11,13 @@
 
 #include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <sqlite3.h>
+
+#include <algorithm>
 
 using store::DbError;
 
@@ -28,6 +33,17 @@ private:
         store::Command command(connection);
         store::Operation operation(connection);
         return operation.execute(command, QString::fromUtf8(statement), parameters);
+    }
+    // What store::createDatabase takes for this database: its file, or the
+    // server's address of its schema.
+    static QString targetOf(const kit::TempDatabase& db)
+    {
+        return kit::onServer() ? store::parseConnectionString(db.connectionString()).filePath : db.path();
+    }
+    static QByteArray bytesOf(const QString& path)
+    {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
     }
     static QString insertSurvey(const QString& title, const QString& key)
     {
@@ -56,21 +72,20 @@ private slots:
                  QStringLiteral("/mnt/share;x/data.mdb"));
     }
 
-    void createDatabaseRefusesExistingFile()
+    void createDatabaseRefusesExistingDatabase()
     {
         kit::TempDatabase db;
         QVERIFY(db.isValid());
-        const QByteArray before = [&] {
-            QFile f(db.path());
-            f.open(QIODevice::ReadOnly);
-            return f.readAll();
-        }();
+        db.addSurvey(QStringLiteral("Έρευνα"));
+        db.setAdminPassword(QStringLiteral("password1"));
+        const QByteArray before = bytesOf(db.path());
+        const QByteArray digest = db.contentDigest();
         QString error;
-        QVERIFY(!store::createDatabase(db.path(), &error));
+        QVERIFY(!store::createDatabase(targetOf(db), &error));
         QVERIFY(!error.isEmpty());
-        QFile f(db.path());
-        QVERIFY(f.open(QIODevice::ReadOnly));
-        QCOMPARE(f.readAll(), before);
+        QCOMPARE(db.contentDigest(), digest);
+        if (!kit::onServer())
+            QCOMPARE(bytesOf(db.path()), before);
     }
 
     void createDatabaseCommand()
@@ -79,13 +94,18 @@ private slots:
         if (program.isEmpty())
             QSKIP("POLVENA_BIN is not set (run through ctest)");
         QTemporaryDir dir;
-        const QString path = dir.filePath(QStringLiteral("data.mdb"));
+        QString target = dir.filePath(QStringLiteral("data.mdb"));
+        ConnectionString = store::networkConnectionString(target, QString::fromLatin1(store::kDatabasePassword));
+        if (kit::onServer()) {
+            target = kit::testServerUri();
+            QVERIFY2(!target.isEmpty(), "no test server");
+            ConnectionString = store::serverConnectionString(target);
+        }
         QProcess first;
-        first.start(program, {QStringLiteral("--create-database"), path});
+        first.start(program, {QStringLiteral("--create-database"), target});
         QVERIFY(first.waitForFinished(30000));
         QCOMPARE(first.exitCode(), 0);
         QVERIFY(first.readAllStandardError().isEmpty());
-        ConnectionString = store::networkConnectionString(path, QString::fromLatin1(store::kDatabasePassword));
         store::Connection connection;
         store::Command command(connection);
         {
@@ -95,7 +115,7 @@ private slots:
         }
 
         QProcess again;
-        again.start(program, {QStringLiteral("--create-database"), path});
+        again.start(program, {QStringLiteral("--create-database"), target});
         QVERIFY(again.waitForFinished(30000));
         QVERIFY(again.exitCode() != 0);
         QVERIFY(!again.readAllStandardError().isEmpty());
@@ -114,13 +134,12 @@ private slots:
         QCOMPARE(survey.at(0).at(1).toInt(), 0);
         QCOMPARE(db.value(QStringLiteral("SELECT COUNT_SELECTIONS FROM POSSIBLE_ANSWERS")).toInt(), 0);
         // Empty entries are stored as empty texts, never as NULL.
-        const auto texts =
-            db.rows(QStringLiteral("SELECT START_DATE, END_DATE, NOTES, SURVEY_IDENTITY, typeof(NOTES) FROM SURVEYS"));
+        const auto texts = db.rows(QStringLiteral("SELECT START_DATE, END_DATE, NOTES, SURVEY_IDENTITY FROM SURVEYS"));
         for (int i = 0; i < 4; ++i) {
             QVERIFY(!texts.at(0).at(i).isNull());
+            QCOMPARE(texts.at(0).at(i).typeId(), int(QMetaType::QString));
             QCOMPARE(texts.at(0).at(i).toString(), QString());
         }
-        QCOMPARE(texts.at(0).at(4).toString(), QStringLiteral("text"));
     }
 
     void deletingASurveyRemovesItsQuestionnaire()
@@ -180,9 +199,9 @@ private slots:
         const QString key = db.addSurvey(QStringLiteral("Α"));
         if (accepted) {
             run(sql::InsertQuestion, {typed, QStringLiteral("q"), key});
-            QCOMPARE(db.value(QStringLiteral("SELECT QUESTION_ORDER FROM QUESTIONS")).toInt(), stored);
-            QCOMPARE(db.value(QStringLiteral("SELECT typeof(QUESTION_ORDER) FROM QUESTIONS")).toString(),
-                     QStringLiteral("integer"));
+            const QVariant number = db.value(QStringLiteral("SELECT QUESTION_ORDER FROM QUESTIONS"));
+            QCOMPARE(number.typeId(), int(QMetaType::LongLong)); // a number, not the text typed
+            QCOMPARE(number.toInt(), stored);
         } else {
             QVERIFY_THROWS_EXCEPTION(DbError, run(sql::InsertQuestion, {typed, QStringLiteral("q"), key}));
             QCOMPARE(db.value(QStringLiteral("SELECT COUNT(*) FROM QUESTIONS")).toInt(), 0);
@@ -349,13 +368,17 @@ private slots:
         store::Connection connection;
         store::Command command(connection);
         store::Query query(connection);
-        store::Operation operation(connection);
-        if (statement.startsWith(QLatin1String("select"), Qt::CaseInsensitive) ||
-            statement.contains(QLatin1String(" RETURNING "))) {
-            operation.open(query, statement, parameters);
-            QCOMPARE(query.recordCount(), expectedRows);
-        } else {
-            QCOMPARE(operation.execute(command, statement, parameters), expectedRows);
+        try {
+            store::Operation operation(connection);
+            if (statement.startsWith(QLatin1String("select"), Qt::CaseInsensitive) ||
+                statement.contains(QLatin1String(" RETURNING "))) {
+                operation.open(query, statement, parameters);
+                QCOMPARE(query.recordCount(), expectedRows);
+            } else {
+                QCOMPARE(operation.execute(command, statement, parameters), expectedRows);
+            }
+        } catch (const DbError& error) {
+            QFAIL(qPrintable(error.text())); // the statement the engine refused, and why
         }
     }
 
@@ -410,6 +433,8 @@ private slots:
     }
     void failingFilesCloseTheConnection()
     {
+        // Files of every wrong kind; a server's are in serverDatabasesNotOurs.
+        KIT_FILE_ONLY();
         QFETCH(QString, fixture);
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("data.mdb"));
@@ -500,6 +525,8 @@ private slots:
     }
     void handMadeFilesAreCheckedAtOpen()
     {
+        // The file's own schema text; a server's shape is in serverDatabasesNotOurs.
+        KIT_FILE_ONLY();
         QFETCH(QString, change);
         QFETCH(bool, ours);
         QTemporaryDir dir;
@@ -531,6 +558,8 @@ private slots:
     // or typed: the statement fails instead of taking the memory.
     void oversizedValuesFailTheirStatement()
     {
+        // The bound is the file engine's own length limit.
+        KIT_FILE_ONLY();
         kit::TempDatabase db;
         const QString huge(2 * 1024 * 1024, QLatin1Char('x'));
         sqlite3* file = nullptr;
@@ -562,6 +591,7 @@ private slots:
 
     void readOnlyFileRefusesWritesCleanly()
     {
+        KIT_FILE_ONLY();
         kit::TempDatabase db;
         QFile::setPermissions(db.path(), QFileDevice::ReadOwner | QFileDevice::ReadGroup);
         QFile probe(db.path());
@@ -684,6 +714,221 @@ private slots:
                                              "HASH_KEY, NULL, USERNAME, PASSWORD FROM SURVEYS"));
         QVector<survey_information_struct> list(2);
         QVERIFY_THROWS_EXCEPTION(DbError, store::ReadSurveyRows(query, 1, list));
+    }
+
+    // ------------------------------------------------- on a database server
+
+    // Databases of the server that are not the program's, as another tool or
+    // a hand could leave them: refused when first opened, nothing written.
+    void serverDatabasesNotOursAreRefused_data()
+    {
+        QTest::addColumn<QString>("change"); // made to a fresh database of the program; empty: an empty database
+        QTest::addColumn<int>("kind");       // the failure's DbError::Kind; -1: taken as ours
+        const int notOurs = DbError::NotOurs;
+        QTest::newRow("an empty database") << QString() << notOurs;
+        QTest::newRow("an empty schema") << QStringLiteral("DROP TABLE SURVEYS, QUESTIONS, POSSIBLE_ANSWERS, PASSWORD, "
+                                                           "INTERVIEWS, RESPONSES, UNRECORDED_COUNTS, "
+                                                           "POLVENA_DATABASE CASCADE")
+                                         << notOurs;
+        QTest::newRow("surveys a view") << QStringLiteral("ALTER TABLE SURVEYS RENAME TO SURVEYS_KEPT; CREATE VIEW "
+                                                          "SURVEYS AS SELECT * FROM SURVEYS_KEPT")
+                                        << notOurs;
+        QTest::newRow("a column of another type")
+            << QStringLiteral("ALTER TABLE PASSWORD ALTER COLUMN PASSWORD TYPE varchar(40)") << notOurs;
+        QTest::newRow("titles compared by their bytes")
+            << QStringLiteral("ALTER TABLE SURVEYS ALTER COLUMN TITLE TYPE text COLLATE \"C\"") << notOurs;
+        QTest::newRow("a table missing") << QStringLiteral("DROP TABLE PASSWORD") << notOurs;
+        QTest::newRow("no version row") << QStringLiteral("DELETE FROM POLVENA_DATABASE") << notOurs;
+        QTest::newRow("two version rows") << QStringLiteral("INSERT INTO POLVENA_DATABASE SELECT * FROM "
+                                                            "POLVENA_DATABASE")
+                                          << notOurs;
+        QTest::newRow("another program's mark") << QStringLiteral("UPDATE POLVENA_DATABASE SET APPLICATION_ID=1")
+                                                << notOurs;
+        QTest::newRow("an older version") << QStringLiteral("UPDATE POLVENA_DATABASE SET SCHEMA_VERSION=1")
+                                          << notOurs;
+        QTest::newRow("a newer version") << QStringLiteral("UPDATE POLVENA_DATABASE SET SCHEMA_VERSION=3")
+                                         << int(DbError::Newer);
+        // What an administrator's tools add.
+        QTest::newRow("an index and a table of another tool")
+            << QStringLiteral("CREATE INDEX i ON QUESTIONS (QUESTION_DESCRIPTION); CREATE TABLE NOTES_OF_A_TOOL (X "
+                              "text)")
+            << -1;
+    }
+    void serverDatabasesNotOursAreRefused()
+    {
+        if (!kit::onServer())
+            QSKIP("a server's databases; the file's are checked in handMadeFilesAreCheckedAtOpen");
+        QFETCH(QString, change);
+        QFETCH(int, kind);
+        kit::TempDatabase db;
+        QVERIFY(db.isValid());
+        QString connectionString = db.connectionString();
+        if (change.isEmpty()) {
+            const QString uri = kit::testServerUri();
+            QVERIFY2(!uri.isEmpty(), "no test server");
+            connectionString = store::serverConnectionString(uri);
+        } else {
+            db.exec(change);
+        }
+        store::Connection connection;
+        store::Command command(connection);
+        for (int attempt = 0; attempt < 2; ++attempt) { // a refused database is not kept in the pool
+            int failed = -1;
+            try {
+                store::Operation operation(connection, connectionString);
+                operation.execute(command, QString::fromUtf8(sql::InsertAdminPassword), {QStringLiteral("pw")});
+            } catch (const DbError& e) {
+                failed = e.kind();
+            }
+            QCOMPARE(failed, kind);
+            QVERIFY(!connection.isOpen());
+            if (kind != -1)
+                continue;
+            QCOMPARE(db.value(QStringLiteral("SELECT COUNT(*) FROM PASSWORD")).toInt(), attempt + 1);
+        }
+        if (kind != -1 && !change.isEmpty() &&
+            db.value(QStringLiteral("SELECT COUNT(*) FROM information_schema.columns WHERE table_schema = "
+                                    "current_schema() AND table_name = 'password'"))
+                    .toInt() == 1)
+            QCOMPARE(db.value(QStringLiteral("SELECT COUNT(*) FROM PASSWORD")).toInt(), 0);
+    }
+
+    // Only an empty database is made the program's: one that holds tables,
+    // ours or another program's, is left as it was.
+    void createDatabaseOnServerRefusesATableOfAnotherProgram()
+    {
+        if (!kit::onServer())
+            QSKIP("a server's database; an existing file is refused in createDatabaseRefusesExistingDatabase");
+        kit::TempDatabase db;
+        db.exec(QStringLiteral("DROP TABLE SURVEYS, QUESTIONS, POSSIBLE_ANSWERS, PASSWORD, INTERVIEWS, RESPONSES, "
+                               "UNRECORDED_COUNTS, POLVENA_DATABASE CASCADE; CREATE TABLE OTHER_TOOL (X text); "
+                               "INSERT INTO OTHER_TOOL VALUES ('kept')"));
+        QString error;
+        QVERIFY(!store::createDatabase(targetOf(db), &error));
+        QVERIFY(!error.isEmpty());
+        QCOMPARE(db.rows(QStringLiteral("SELECT table_name FROM information_schema.tables WHERE table_schema = "
+                                        "current_schema() ORDER BY 1")),
+                 (QList<QVariantList>{{QStringLiteral("other_tool")}}));
+        QCOMPARE(db.rows(QStringLiteral("SELECT X FROM OTHER_TOOL")), (QList<QVariantList>{{QStringLiteral("kept")}}));
+    }
+
+    void serverThatCannotBeReached_data()
+    {
+        QTest::addColumn<QString>("database");
+        QTest::addColumn<int>("kind");
+        QTest::newRow("nothing listens") << QString() << int(DbError::Unreachable);
+        QTest::newRow("no such database") << QStringLiteral("polvena_no_such_database") << int(DbError::Missing);
+    }
+    void serverThatCannotBeReached()
+    {
+        if (!kit::onServer())
+            QSKIP("a database server");
+        QFETCH(QString, database);
+        QFETCH(int, kind);
+        QTemporaryDir nobodyListens;
+        QString uri = QStringLiteral("postgresql:///x?host=%1&port=1").arg(nobodyListens.path());
+        if (!database.isEmpty()) {
+            // The test server's address with another database's name.
+            uri = kit::testServerUri();
+            QVERIFY2(!uri.isEmpty(), "no test server");
+            uri.replace(QRegularExpression(QStringLiteral("^postgresql:///[^?]*")),
+                        QStringLiteral("postgresql:///") + database);
+        }
+        store::Connection connection;
+        store::Command command(connection);
+        int failed = -1;
+        try {
+            store::Operation operation(connection, store::serverConnectionString(uri));
+            operation.wholeNumber(command, QString::fromUtf8(sql::CountSurveys));
+        } catch (const DbError& e) {
+            failed = e.kind();
+        }
+        QCOMPARE(failed, kind);
+        QVERIFY(!connection.isOpen());
+        QCOMPARE(command.parameterCount(), 0);
+    }
+
+    // The server ends the program's connections (a restart, an
+    // administrator): the next piece of work connects anew; the piece whose
+    // connection died in the middle fails as unreachable and leaves nothing
+    // of itself behind.
+    void serverEndingTheConnection_data()
+    {
+        QTest::addColumn<QString>("when");
+        QTest::newRow("while it waits in the pool") << "idle";
+        QTest::newRow("between two writes") << "between";
+        QTest::newRow("before the commit") << "commit";
+    }
+    void serverEndingTheConnection()
+    {
+        if (!kit::onServer())
+            QSKIP("a database server");
+        QFETCH(QString, when);
+        kit::TempDatabase db;
+        const QString key = db.addSurvey(QStringLiteral("Έρευνα"));
+        const QString others = QStringLiteral("FROM pg_stat_activity WHERE datname = current_database() AND pid <> "
+                                              "pg_backend_pid() AND backend_type = 'client backend'");
+        // Ended means the server's processes are gone, their sockets closed
+        // (the test server runs on this machine, its socket in a folder).
+        const auto endOthers = [&] {
+            QStringList processes;
+            for (const QVariantList& row : db.rows(QStringLiteral("SELECT pid ") + others))
+                processes.append(QStringLiteral("/proc/") + row.at(0).toString());
+            db.exec(QStringLiteral("SELECT pg_terminate_backend(pid) ") + others);
+            QTRY_COMPARE(db.value(QStringLiteral("SELECT COUNT(*) ") + others).toInt(), 0);
+            QTRY_VERIFY(std::none_of(processes.begin(), processes.end(),
+                                     [](const QString& process) { return QFile::exists(process); }));
+        };
+        store::Connection connection;
+        store::Command command(connection);
+        {
+            store::Operation operation(connection);
+            QCOMPARE(operation.wholeNumber(command, QString::fromUtf8(sql::CountSurveys)), 1);
+        }
+        // Kept for the next piece of work.
+        QVERIFY(db.value(QStringLiteral("SELECT COUNT(*) ") + others).toInt() >= 1);
+
+        if (when == QLatin1String("idle")) {
+            endOthers();
+            QVERIFY(!QTest::currentTestFailed());
+            try {
+                store::Operation operation(connection);
+                QCOMPARE(operation.wholeNumber(command, QString::fromUtf8(sql::CountSurveys)), 1);
+            } catch (const DbError& error) {
+                QFAIL(qPrintable(QStringLiteral("the pool lent the ended connection: ") + error.text()));
+            }
+            return;
+        }
+
+        const QByteArray before = db.contentDigest();
+        int failed = -1;
+        try {
+            store::Operation operation(connection);
+            operation.beginImmediate(key);
+            operation.execute(command, QString::fromUtf8(sql::InsertQuestion), {"1", "q", key});
+            if (when == QLatin1String("between"))
+                endOthers();
+            operation.execute(command, QString::fromUtf8(sql::InsertQuestion), {"2", "q", key});
+            if (when == QLatin1String("commit"))
+                endOthers();
+            QVERIFY(!QTest::currentTestFailed());
+            operation.commit();
+        } catch (const DbError& e) {
+            failed = e.kind();
+        }
+        QCOMPARE(failed, int(DbError::Unreachable));
+        QVERIFY(!connection.isOpen());
+        QCOMPARE(db.contentDigest(), before);
+        // The next piece of work connects anew.
+        try {
+            store::Operation operation(connection);
+            operation.beginImmediate(key);
+            operation.execute(command, QString::fromUtf8(sql::InsertQuestion), {"1", "q", key});
+            operation.commit();
+        } catch (const DbError& error) {
+            QFAIL(qPrintable(error.text()));
+        }
+        QCOMPARE(db.value(QStringLiteral("SELECT COUNT(*) FROM QUESTIONS")).toInt(), 1);
     }
 };
 
