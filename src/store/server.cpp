@@ -702,9 +702,16 @@ void giveBack(QSqlDatabase& db)
     const bool keep = healthy(db);
     db = QSqlDatabase();
     Pool& p = pool();
-    if (!keep || p.idle.size() >= kMaxIdle) {
+    if (!keep) {
         discard(name);
         return;
+    }
+    // The connection used last is the one most likely wanted next: an idle
+    // one to another database (the program switched) makes room for it.
+    while (p.idle.size() >= kMaxIdle) {
+        const QString oldest = p.idle.front().name;
+        p.idle.erase(p.idle.begin());
+        discard(oldest);
     }
     p.idle.push_back({name, p.targetOf.value(name), p.passwordOf.value(name)});
 }
@@ -727,6 +734,38 @@ DbError errorOf(QSqlDatabase& db, const QSqlError& error)
 }
 
 void run(QSqlDatabase& db, const QString& statement) { runOn(db, statement); }
+
+namespace
+{
+// A table's columns and their types, read once per run: every database of
+// the program has the same.
+QHash<QString, QString> columnTypes(QSqlDatabase& db, const QString& table)
+{
+    static QMutex mutex;
+    static QHash<QString, QHash<QString, QString>> known;
+    const QString name = table.toLower();
+    {
+        QMutexLocker lock(&mutex);
+        if (known.contains(name))
+            return known.value(name);
+    }
+    QSqlQuery query(db);
+    const QString text = withLiterals(db,
+                                      QStringLiteral("SELECT attname, format_type(atttypid, atttypmod) FROM "
+                                                     "pg_attribute WHERE attrelid = to_regclass(?) AND attnum > 0 "
+                                                     "AND NOT attisdropped"),
+                                      {name});
+    if (!query.exec(text))
+        throw errorOf(db, query.lastError());
+    QHash<QString, QString> types;
+    while (query.next())
+        types.insert(query.value(0).toString(), query.value(1).toString());
+    QMutexLocker lock(&mutex);
+    if (!types.isEmpty())
+        known.insert(name, types);
+    return types;
+}
+} // namespace
 
 bool runAsOne(QSqlDatabase& db, const QString& statement, const QVector<QStringList>& parameterRows,
               QVector<int>* changed)
@@ -775,31 +814,45 @@ bool runAsOne(QSqlDatabase& db, const QString& statement, const QVector<QStringL
     }
     if (columns.isEmpty())
         return false;
-    // Each row's conditions with its values in place: the values keep the
-    // columns' types, which a table of values would lose.
-    QStringList alternatives;
-    alternatives.reserve(rows);
-    QString pattern;
-    for (const QString& column : std::as_const(columns))
-        pattern += (pattern.isEmpty() ? QString() : QStringLiteral(" AND ")) + column + QStringLiteral("=?");
+    // The rows of values as a table joined to the target: one plan however
+    // many rows. The first row carries the columns' types, which the others
+    // then take.
+    const QString table = m.captured(1);
+    const QHash<QString, QString> types = columnTypes(db, table);
+    QString typedPattern, pattern, names, join, order;
+    for (int c = 0; c < columns.size(); ++c) {
+        const QString type = types.value(columns.at(c).toLower());
+        if (type.isEmpty())
+            return false;
+        const QString separator = c == 0 ? QString() : QStringLiteral(",");
+        typedPattern += separator + QStringLiteral("?::") + type;
+        pattern += separator + QLatin1Char('?');
+        names += separator + QStringLiteral("v%1").arg(c);
+        join += (c == 0 ? QString() : QStringLiteral(" AND ")) +
+                QStringLiteral("%1.%2 = polvena_rows.v%3").arg(table, columns.at(c)).arg(c);
+        order += separator + table + QLatin1Char('.') + columns.at(c);
+    }
+    QStringList tuples;
+    tuples.reserve(rows);
     for (const QStringList& parameters : parameterRows) {
         if (parameters.size() != columns.size())
             return false;
-        alternatives.append(QLatin1Char('(') + withLiterals(db, pattern, parameters) + QLatin1Char(')'));
+        tuples.append(QLatin1Char('(') + withLiterals(db, tuples.isEmpty() ? typedPattern : pattern, parameters) +
+                      QLatin1Char(')'));
     }
+    const QString values =
+        QStringLiteral("(VALUES %1) AS polvena_rows(%2)").arg(tuples.join(QLatin1Char(',')), names);
+    QString condition = join;
+    for (const QString& other : std::as_const(fixed))
+        condition += QStringLiteral(" AND ") + other;
     // The rows are locked first, in the order of their conditions' columns:
     // two such updates at once then take them in the same order and never
     // wait for each other in a circle, whatever order the server finds them.
-    const QString table = m.captured(1);
-    QString where;
-    for (const QString& condition : std::as_const(fixed))
-        where += condition + QStringLiteral(" AND ");
-    where += QLatin1Char('(') + alternatives.join(QStringLiteral(" OR ")) + QLatin1Char(')');
     // Both in one message: the update's own snapshot, taken after the
     // locks, sees what the other updates committed meanwhile.
-    const QString text = QStringLiteral("SELECT 1 FROM %1 WHERE %3 ORDER BY %4 FOR UPDATE;\n"
-                                        "UPDATE %1 SET %2 WHERE %3 RETURNING %4")
-                             .arg(table, m.captured(2), where, columns.join(QLatin1Char(',')));
+    const QString text = QStringLiteral("SELECT 1 FROM %1, %2 WHERE %3 ORDER BY %4 FOR UPDATE OF %1;\n"
+                                        "UPDATE %1 SET %5 FROM %2 WHERE %3 RETURNING %4")
+                             .arg(table, values, condition, order, m.captured(2));
     PGconn* conn = handleOf(db);
     if (!conn)
         throw DbError(QStringLiteral("The connection is not open."));
