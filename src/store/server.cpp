@@ -850,9 +850,19 @@ bool runAsOne(QSqlDatabase& db, const QString& statement, const QVector<QStringL
     // wait for each other in a circle, whatever order the server finds them.
     // Both in one message: the update's own snapshot, taken after the
     // locks, sees what the other updates committed meanwhile.
-    const QString text = QStringLiteral("SELECT 1 FROM %1, %2 WHERE %3 ORDER BY %4 FOR UPDATE OF %1;\n"
-                                        "UPDATE %1 SET %5 FROM %2 WHERE %3 RETURNING %4")
-                             .arg(table, values, condition, order, m.captured(2));
+    QString text = QStringLiteral("SELECT 1 FROM %1, %2 WHERE %3 ORDER BY %4 FOR UPDATE OF %1;\n"
+                                  "UPDATE %1 SET %5 FROM %2 WHERE %3 RETURNING %4")
+                       .arg(table, values, condition, order, m.captured(2));
+    // Rows of one group (the same first condition: a survey's counts) that
+    // many computers update at once queue for one lock of their own first:
+    // its waiters are let in one at a time, where the waiters for a row are
+    // all woken at every commit to race for it again.
+    bool oneGroup = true;
+    for (const QStringList& parameters : parameterRows)
+        oneGroup = oneGroup && parameters.at(0) == parameterRows.at(0).at(0);
+    if (oneGroup)
+        text.prepend(withLiterals(db, QStringLiteral("SELECT pg_advisory_xact_lock(hashtextextended(?, 0));\n"),
+                                  {table.toLower() + QLatin1Char(':') + parameterRows.at(0).at(0)}));
     PGconn* conn = handleOf(db);
     if (!conn)
         throw DbError(QStringLiteral("The connection is not open."));
@@ -873,7 +883,7 @@ bool runAsOne(QSqlDatabase& db, const QString& statement, const QVector<QStringL
                 failure = std::make_unique<DbError>(QString::fromUtf8(PQresultErrorMessage(result)).trimmed(),
                                                     kindOfState(QString::fromLatin1(state ? state : "")));
             }
-        } else if (++results == 2) {
+        } else if (++results == (oneGroup ? 3 : 2)) {
             for (int r = 0; r < PQntuples(result); ++r) {
                 QStringList values;
                 for (int c = 0; c < PQnfields(result); ++c)
