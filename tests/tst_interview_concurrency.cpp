@@ -79,21 +79,6 @@ QMap<QString, qint64> counts(kit::TempDatabase& db)
     return result;
 }
 
-// Where the counts and the interview records disagree; empty when they
-// agree. A check that cannot run is a fault too, shown as such, and the
-// test's other functions still run.
-QStringList recordFaults()
-{
-    try {
-        store::Connection connection;
-        store::Query query(connection);
-        store::Operation operation(connection);
-        return store::recordFaults(operation, query);
-    } catch (const store::DbError& error) {
-        return {QStringLiteral("the check failed: ") + error.text()};
-    }
-}
-
 // Stored interviews that do not hold exactly one response per question.
 qint64 interviewsNotWhole(kit::TempDatabase& db, int questions)
 {
@@ -332,7 +317,7 @@ private slots:
         QCOMPARE(counts(db), expected);
         QCOMPARE(interviewCount(db), qint64(kRecorders * kInterviews));
         QCOMPARE(interviewsNotWhole(db, questions.size()), 0);
-        QCOMPARE(recordFaults().join(QLatin1Char('\n')), QString());
+        QCOMPARE(kit::recordFaults().join(QLatin1Char('\n')), QString());
     }
 
     void killedRecorderLeavesOnlyWholeInterviews()
@@ -369,7 +354,7 @@ private slots:
             // The records went in with the counts, or not at all.
             QCOMPARE(interviewCount(db), total);
             QCOMPARE(interviewsNotWhole(db, 40), 0);
-            QCOMPARE(recordFaults().join(QLatin1Char('\n')), QString());
+            QCOMPARE(kit::recordFaults().join(QLatin1Char('\n')), QString());
             // Each printed interview is in the file; the one that may have
             // committed just before the kill, before its line, may be too.
             const qint64 added = total - stored;
@@ -444,7 +429,7 @@ private slots:
             QVERIFY(total >= 0);
             QCOMPARE(interviewCount(db), total);
             QCOMPARE(interviewsNotWhole(db, kQuestions), 0);
-            QCOMPARE(recordFaults().join(QLatin1Char('\n')), QString());
+            QCOMPARE(kit::recordFaults().join(QLatin1Char('\n')), QString());
             // Every printed step is in the file; the one under way when the
             // kill came is there whole or not at all: a withdrawal may have
             // committed before its line, a store likewise.
@@ -544,7 +529,7 @@ private slots:
         for (const QVariantList& row : sums)
             QCOMPARE(row.at(1).toLongLong(), total);
         QCOMPARE(programRows(QStringLiteral("SELECT COUNT(*) FROM INTERVIEWS")).value(0).value(0).toLongLong(), total);
-        QCOMPARE(recordFaults().join(QLatin1Char('\n')), QString());
+        QCOMPARE(kit::recordFaults().join(QLatin1Char('\n')), QString());
 
         // The counts are those of the interviews each computer reported,
         // plus at most the one each may have committed unseen as the server

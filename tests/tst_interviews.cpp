@@ -83,22 +83,6 @@ QMap<QString, qint64> counted(kit::TempDatabase& db)
     return result;
 }
 
-// Where the file's counts and its interview records disagree; empty when
-// they agree.
-// A check that cannot run fails the test and reads as one fault.
-QStringList recordFaults()
-{
-    try {
-        store::Connection connection;
-        store::Query query(connection);
-        store::Operation operation(connection);
-        return store::recordFaults(operation, query);
-    } catch (const store::DbError& error) {
-        QTest::qFail(qPrintable(QStringLiteral("the check failed: ") + error.text()), __FILE__, __LINE__);
-        return {QStringLiteral("the check failed")};
-    }
-}
-
 // Every count and every interview record with its responses, one line each.
 QStringList fileState(kit::TempDatabase& db)
 {
@@ -711,7 +695,7 @@ private slots:
         if (stored == 2)
             QCOMPARE(left.first(), (QStringList{"1/δεν ξέρω", "2/άλφα", "3/Αθήνα"}));
         QCOMPARE(db.value(QStringLiteral("SELECT COUNT(*) FROM INTERVIEWS")).toInt(), stored - 1);
-        QCOMPARE(recordFaults(), QStringList());
+        QCOMPARE(kit::recordFaults(), QStringList());
 
         // Only the last one: the one before stays stored.
         QVERIFY(!form->ButtonWithdraw->isEnabled());
@@ -737,7 +721,7 @@ private slots:
         form->ButtonWithdraw->click();
         QCOMPARE(messages.texts().last(), kWithdrawn);
         QCOMPARE(responses(db).size(), stored - 1);
-        QCOMPARE(recordFaults(), QStringList());
+        QCOMPARE(kit::recordFaults(), QStringList());
     }
 
     // Whatever keeps the withdrawal from being whole refuses it whole, and
@@ -792,13 +776,14 @@ private slots:
             db.exec(meanwhile);
         }
         const QStringList before = fileState(db);
-        const QStringList faults = recordFaults();
+        const QStringList faults = kit::recordFaults();
+        QVERIFY2(!faults.join(QLatin1Char('\n')).contains(QLatin1String("the check failed")), qPrintable(faults.join(QLatin1Char('\n'))));
         form->ButtonWithdraw->click();
         other.reset();
 
         QCOMPARE(messages.texts(), (QStringList{kStoreQuestion, kStored, kWithdrawQuestion, message}));
         QCOMPARE(fileState(db), before);
-        QCOMPARE(recordFaults(), faults);
+        QCOMPARE(kit::recordFaults(), faults);
         QCOMPARE(form->ButtonWithdraw->isEnabled(), canTryAgain);
         QVERIFY(!QApplication::overrideCursor());
 
@@ -808,7 +793,7 @@ private slots:
             QCOMPARE(messages.texts().last(), kWithdrawn);
             QVERIFY(counted(db).isEmpty());
             QVERIFY(responses(db).isEmpty());
-            QCOMPARE(recordFaults(), QStringList());
+            QCOMPARE(kit::recordFaults(), QStringList());
         }
     }
 
@@ -878,7 +863,7 @@ private slots:
         QVERIFY2(keystrokes <= 41, qPrintable(QString::number(keystrokes)));
         QCOMPARE(responses(db).value(1), expected);
         QCOMPARE(counted(db).size(), kQuestions);
-        QCOMPARE(recordFaults(), QStringList());
+        QCOMPARE(kit::recordFaults(), QStringList());
         // Told on the screen, and ready for the next paper.
         QVERIFY(form->LabelNotice->text().startsWith(kStored));
         QCOMPARE(form->CurrentQuestion, 1);

@@ -25,6 +25,7 @@
 #include <QUrlQuery>
 
 #include "store/server.h"
+#include "interviews/interview_store.h"
 
 #include <libpq-fe.h>
 #include <sqlite3.h>
@@ -655,6 +656,18 @@ bool loseDatabase(TempDatabase& db)
         return false;
     }
     return true;
+}
+
+QStringList recordFaults()
+{
+    try {
+        store::Connection connection;
+        store::Query query(connection);
+        store::Operation operation(connection);
+        return store::recordFaults(operation, query);
+    } catch (const store::DbError& error) {
+        return {QStringLiteral("the check failed: ") + error.text()};
+    }
 }
 
 } // namespace kit

@@ -159,6 +159,11 @@ private:
     bool m_mounted = false;
 };
 
+// Where the counts and the interview records of the run's database
+// disagree; empty when they agree. A check that cannot run is a fault too,
+// shown as such, so that the test's other functions still run.
+QStringList recordFaults();
+
 // A new screen shown in the work area, as the program opens its screens.
 template <class T> T* open()
 {
