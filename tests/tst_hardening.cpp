@@ -42,6 +42,7 @@
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPointer>
+#include <QScopeGuard>
 #include <QPushButton>
 #include <QStringDecoder>
 #include <QTemporaryDir>
@@ -420,7 +421,6 @@ private slots:
     // busy, not that the survey is locked, and can try again at once.
     void busyFileIsNamedAsBusy()
     {
-        KIT_FILE_ONLY(); // the file's own write lock held by another computer
         kit::TempDatabase db;
         const QString key = db.addSurvey(QStringLiteral("Έρευνα"));
         setContextTo(QString(), QString(), QString());
@@ -433,8 +433,19 @@ private slots:
         bool waitCursor = false;
         CaughtStandardError standardError;
         {
-            kit::HeldFile other(db.path());
-            QVERIFY(other.held());
+            // Another computer holds the file's write lock, or on a server
+            // the survey's row, in a transaction it has not ended.
+            std::unique_ptr<kit::HeldFile> other;
+            if (kit::onServer()) {
+                db.exec(QStringLiteral("BEGIN; SELECT 1 FROM SURVEYS WHERE HASH_KEY=? FOR UPDATE"), {key});
+            } else {
+                other = std::make_unique<kit::HeldFile>(db.path());
+                QVERIFY(other->held());
+            }
+            const auto release = qScopeGuard([&] {
+                if (kit::onServer())
+                    db.exec(QStringLiteral("ROLLBACK"));
+            });
             QTimer::singleShot(150, [&] {
                 if (auto* panel = host.window()->findChild<QLabel*>(QStringLiteral("BusyPanel")))
                     statusWhileWaiting = panel->isVisible() ? panel->text() : QString();
@@ -449,7 +460,7 @@ private slots:
         QVERIFY(waitCursor);
         QVERIFY(!QApplication::overrideCursor());
         QCOMPARE(messages.texts(), QStringList{ui::busyMessage()});
-        QVERIFY2(logged.contains(QStringLiteral("select survey")) && logged.contains(QStringLiteral("locked")),
+        QVERIFY2(logged.contains(QStringLiteral("select survey")) && logged.contains(QStringLiteral("lock")),
                  qPrintable(logged));
         QCOMPARE(host.current<TForm12>(), select);
         QCOMPARE(CurrentKey, QString());

@@ -211,6 +211,14 @@ void installTextCollation(sqlite3* db)
         throw sqliteError(db);
 }
 
+void signalWaiting()
+{
+    BusyState& b = busy();
+    b.waiting = true;
+    if (b.observer)
+        b.observer(true);
+}
+
 void setBusyTimeout(int milliseconds) { busy().timeoutMs = qMax(0, milliseconds); }
 int busyTimeout() { return busy().timeoutMs; }
 void setBusyObserver(std::function<void(bool)> observer) { busy().observer = std::move(observer); }
@@ -781,8 +789,9 @@ void Operation::beginOnServer(const QString& lockStatement, const QStringList& p
 {
     runPlain("BEGIN ISOLATION LEVEL READ COMMITTED");
     m_inTransaction = true;
-    QSqlQuery lock = prepared(m_connection, lockStatement, parameters);
-    lock.finish();
+    WaitScope wait;
+    server::runWaiting(m_connection.database(), server::withLiterals(m_connection.database(),
+                                                                     server::translate(lockStatement), parameters));
 }
 
 void Operation::beginImmediate()

@@ -57,6 +57,9 @@ int busyTimeout();
 // repaint the window meanwhile), false once the statement goes on or gives
 // up. The screens' layer sets it; without one the wait is silent.
 void setBusyObserver(std::function<void(bool waiting)> observer);
+// Tells the observer that a statement is waiting (for engines that wait
+// outside the file's busy handler); the wait's end is told as for the file.
+void signalWaiting();
 
 // Gives a connection opened by other means the program's comparison of
 // texts (NOCASE: Greek-aware, case- and accent-blind), so that a tool or a

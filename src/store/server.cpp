@@ -3,6 +3,7 @@
 #include "store/schema.h"
 #include "store/text.h"
 
+#include <QElapsedTimer>
 #include <QHash>
 #include <QMutex>
 #include <QRegularExpression>
@@ -735,6 +736,38 @@ DbError errorOf(QSqlDatabase& db, const QSqlError& error)
 
 void run(QSqlDatabase& db, const QString& statement) { runOn(db, statement); }
 
+
+void runWaiting(QSqlDatabase& db, const QString& statement) { runEach(db, {statement}); }
+
+namespace
+{
+// Waits for the server's whole answer in short steps, telling the window
+// once the wait is long enough to be another computer's lock.
+void awaitAnswer(PGconn* conn)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (PQisBusy(conn)) {
+        pollfd ready{PQsocket(conn), POLLIN, 0};
+        if (ready.fd < 0)
+            return;
+        ::poll(&ready, 1, 20);
+        if (!PQconsumeInput(conn))
+            return; // the failure is read with the result
+        if (PQisBusy(conn) && clock.elapsed() >= 100)
+            signalWaiting();
+    }
+}
+
+void send(PGconn* conn, const QString& text)
+{
+    if (!PQsendQuery(conn, text.toUtf8().constData()))
+        throw DbError(QString::fromUtf8(PQerrorMessage(conn)).trimmed(),
+                      PQstatus(conn) == CONNECTION_OK ? DbError::Other : DbError::Unreachable);
+    awaitAnswer(conn);
+}
+} // namespace
+
 namespace
 {
 // A table's columns and their types, read once per run: every database of
@@ -866,9 +899,7 @@ bool runAsOne(QSqlDatabase& db, const QString& statement, const QVector<QStringL
     PGconn* conn = handleOf(db);
     if (!conn)
         throw DbError(QStringLiteral("The connection is not open."));
-    if (!PQsendQuery(conn, text.toUtf8().constData()))
-        throw DbError(QString::fromUtf8(PQerrorMessage(conn)).trimmed(),
-                      PQstatus(conn) == CONNECTION_OK ? DbError::Other : DbError::Unreachable);
+    send(conn, text);
     // Which row of parameters each changed row answers, by its values (as
     // text, as the parameters are); every result is read, so that the
     // connection is ready for the next statement.
@@ -911,10 +942,7 @@ QVector<int> runEach(QSqlDatabase& db, const QStringList& statements)
     PGconn* conn = handleOf(db);
     if (!conn)
         throw DbError(QStringLiteral("The connection is not open."));
-    const QByteArray text = statements.join(QStringLiteral(";\n")).toUtf8();
-    if (!PQsendQuery(conn, text.constData()))
-        throw DbError(QString::fromUtf8(PQerrorMessage(conn)).trimmed(),
-                      PQstatus(conn) == CONNECTION_OK ? DbError::Other : DbError::Unreachable);
+    send(conn, statements.join(QStringLiteral(";\n")));
     // Every result is read, failed or not, so that the connection is ready
     // for the next statement.
     std::unique_ptr<DbError> failure;

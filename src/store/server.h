@@ -46,6 +46,10 @@ DbError errorOf(QSqlDatabase& db, const QSqlError& error);
 
 // Runs one statement without parameters; throws DbError.
 void run(QSqlDatabase& db, const QString& statement);
+// The same for a statement that may wait for another computer's lock: the
+// wait is signalled as the file's busy wait is, so that the window says
+// what it waits for.
+void runWaiting(QSqlDatabase& db, const QString& statement);
 // Runs the statements (each complete, values in place) in one round trip,
 // in order, and gives the rows each changed; the first failure stops the
 // rest and is thrown once the server has answered.
