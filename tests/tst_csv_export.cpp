@@ -77,6 +77,29 @@ bool writeFile(const QString& path, const QByteArray& data)
     return file.open(QIODevice::WriteOnly) && file.write(data) == data.size() && file.flush();
 }
 
+// The survey's interviews exported as the program exports them, written
+// to name in the database's folder and read back by Python's csv module;
+// the reason in failure when any step fails.
+Rows interviewsReadBack(kit::TempDatabase& db, const QString& key, const QString& name, QString* failure)
+{
+    QByteArray bytes;
+    try {
+        store::Connection connection;
+        store::Query query(connection);
+        store::Operation op(connection);
+        bytes = exporting::interviewsCsv(op, query, key);
+    } catch (const store::DbError& error) {
+        *failure = error.text();
+        return {};
+    }
+    const QString path = QDir(db.dir()).filePath(name);
+    if (!writeFile(path, bytes)) {
+        *failure = QStringLiteral("cannot write ") + path;
+        return {};
+    }
+    return parsedByPython(path, failure);
+}
+
 QStringList entriesOf(const QString& dir)
 {
     return QDir(dir).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
@@ -355,19 +378,8 @@ private slots:
         db.exec(response, {"2", key, "1", QStringLiteral("Σύντομη")});
         db.exec(response, {"2", key, "2", second});
 
-        QByteArray bytes;
-        try {
-            store::Connection connection;
-            store::Query query(connection);
-            store::Operation op(connection);
-            bytes = exporting::interviewsCsv(op, query, key);
-        } catch (const store::DbError& error) {
-            QFAIL(qPrintable(error.text()));
-        }
-        const QString path = QDir(db.dir()).filePath(QStringLiteral("long.csv"));
-        QVERIFY(writeFile(path, bytes));
         QString failure;
-        const Rows rows = parsedByPython(path, &failure);
+        const Rows rows = interviewsReadBack(db, key, QStringLiteral("long.csv"), &failure);
         QVERIFY2(failure.isEmpty(), qPrintable(failure));
         const Rows expected{
             {"Α/Α συνέντευξης", "Ημερομηνία και ώρα", "Υπολογιστής", "1. Πρώτη", "2. Δεύτερη"},
@@ -408,19 +420,8 @@ private slots:
             expected.append({id, "not a date", "pc", answers.at(i), answers.at(answers.size() - 1 - i)});
         }
 
-        QByteArray bytes;
-        try {
-            store::Connection connection;
-            store::Query query(connection);
-            store::Operation op(connection);
-            bytes = exporting::interviewsCsv(op, query, key);
-        } catch (const store::DbError& error) {
-            QFAIL(qPrintable(error.text()));
-        }
-        const QString path = QDir(db.dir()).filePath(QStringLiteral("characters.csv"));
-        QVERIFY(writeFile(path, bytes));
         QString failure;
-        const Rows rows = parsedByPython(path, &failure);
+        const Rows rows = interviewsReadBack(db, key, QStringLiteral("characters.csv"), &failure);
         QVERIFY2(failure.isEmpty(), qPrintable(failure));
         QCOMPARE(rows, expected);
     }

@@ -156,16 +156,10 @@ sqlite3* sqliteHandle(QSqlDatabase& db)
 int countMarkers(const QString& text)
 {
     int count = 0;
-    QChar quote;
+    SqlQuotes quotes;
     for (const QChar ch : text) {
-        if (!quote.isNull()) {
-            if (ch == quote)
-                quote = QChar();
-        } else if (ch == QLatin1Char('\'') || ch == QLatin1Char('"')) {
-            quote = ch;
-        } else if (ch == QLatin1Char('?')) {
+        if (!quotes.quoted(ch) && ch == QLatin1Char('?'))
             ++count;
-        }
     }
     return count;
 }

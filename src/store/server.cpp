@@ -72,15 +72,12 @@ QString wordAfter(const QString& text, int start)
 int closing(const QString& text, int open)
 {
     int depth = 0;
-    QChar quote;
+    SqlQuotes quotes;
     for (int i = open; i < text.size(); ++i) {
         const QChar ch = text.at(i);
-        if (!quote.isNull()) {
-            if (ch == quote)
-                quote = QChar();
-        } else if (ch == QLatin1Char('\'') || ch == QLatin1Char('"')) {
-            quote = ch;
-        } else if (ch == QLatin1Char('(')) {
+        if (quotes.quoted(ch))
+            continue;
+        if (ch == QLatin1Char('(')) {
             ++depth;
         } else if (ch == QLatin1Char(')') && --depth == 0) {
             return i;
@@ -94,16 +91,10 @@ QString translated(const QString& statement)
     // Square brackets around names go; quoted text stays as it is.
     QString text;
     text.reserve(statement.size());
-    QChar quote;
+    SqlQuotes quotes;
     for (const QChar ch : statement) {
-        if (!quote.isNull()) {
-            if (ch == quote)
-                quote = QChar();
-        } else if (ch == QLatin1Char('\'') || ch == QLatin1Char('"')) {
-            quote = ch;
-        } else if (ch == QLatin1Char('[') || ch == QLatin1Char(']')) {
+        if (!quotes.quoted(ch) && (ch == QLatin1Char('[') || ch == QLatin1Char(']')))
             continue;
-        }
         text.append(ch);
     }
 
@@ -115,19 +106,10 @@ QString translated(const QString& statement)
         QStringLiteral("RIGHT"), QStringLiteral("FULL"),  QStringLiteral("USING"), QStringLiteral("EXCEPT"),
         QStringLiteral("INTERSECT")};
     int derived = 0;
-    quote = QChar();
+    SqlQuotes inner;
     for (int i = 0; i < text.size(); ++i) {
         const QChar ch = text.at(i);
-        if (!quote.isNull()) {
-            if (ch == quote)
-                quote = QChar();
-            continue;
-        }
-        if (ch == QLatin1Char('\'') || ch == QLatin1Char('"')) {
-            quote = ch;
-            continue;
-        }
-        if (ch != QLatin1Char('('))
+        if (inner.quoted(ch) || ch != QLatin1Char('('))
             continue;
         const QString before = wordBefore(text, i);
         if ((before != QLatin1String("FROM") && before != QLatin1String("JOIN")) ||
@@ -629,15 +611,10 @@ QString withLiterals(QSqlDatabase& db, const QString& statement, const QStringLi
         throw DbError(QStringLiteral("The connection is not open."));
     QString text;
     text.reserve(statement.size() + 32 * parameters.size());
-    QChar quote;
+    SqlQuotes quotes;
     int next = 0;
     for (const QChar ch : statement) {
-        if (!quote.isNull()) {
-            if (ch == quote)
-                quote = QChar();
-        } else if (ch == QLatin1Char('\'') || ch == QLatin1Char('"')) {
-            quote = ch;
-        } else if (ch == QLatin1Char('?')) {
+        if (!quotes.quoted(ch) && ch == QLatin1Char('?')) {
             const QString value = next < parameters.size() ? parameters.at(next) : QString();
             if (hasBrokenCharacter(value))
                 throw DbError(QStringLiteral("Parameter %1 holds half a character.").arg(next + 1),

@@ -30,4 +30,28 @@ QString dropControlCharacters(const QString& text);
 // which cannot be stored as UTF-8.
 bool hasBrokenCharacter(const QString& text);
 
+// Follows an SQL statement character by character and tells which
+// characters belong to a quoted text or name ('…' or "…", the quotes
+// included), where a '?' or a bracket is no marker.
+class SqlQuotes
+{
+public:
+    bool quoted(QChar ch)
+    {
+        if (!m_quote.isNull()) {
+            if (ch == m_quote)
+                m_quote = QChar();
+            return true;
+        }
+        if (ch == QLatin1Char('\'') || ch == QLatin1Char('"')) {
+            m_quote = ch;
+            return true;
+        }
+        return false;
+    }
+
+private:
+    QChar m_quote;
+};
+
 } // namespace store

@@ -25,6 +25,7 @@
 #include <QUrlQuery>
 
 #include "store/server.h"
+#include "store/text.h"
 #include "interviews/interview_store.h"
 
 #include <libpq-fe.h>
@@ -335,15 +336,10 @@ QList<QVariantList> serverStatement(PGconn* conn, const QString& statement, cons
     if (!conn)
         throw store::DbError(QStringLiteral("no test server"));
     QString text;
-    QChar quote;
+    store::SqlQuotes quotes;
     int next = 0;
     for (const QChar ch : store::server::translate(statement)) {
-        if (!quote.isNull()) {
-            if (ch == quote)
-                quote = QChar();
-        } else if (ch == QLatin1Char('\'') || ch == QLatin1Char('"')) {
-            quote = ch;
-        } else if (ch == QLatin1Char('?')) {
+        if (!quotes.quoted(ch) && ch == QLatin1Char('?')) {
             const QByteArray value = parameters.value(next++).toUtf8();
             char* literal = PQescapeLiteral(conn, value.constData(), size_t(value.size()));
             if (!literal)
