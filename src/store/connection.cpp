@@ -781,11 +781,15 @@ void Operation::runPlain(const char* statement)
 
 void Operation::beginOnServer(const QString& lockStatement, const QStringList& parameters)
 {
-    runPlain("BEGIN ISOLATION LEVEL READ COMMITTED");
+    if (!m_connection.isOpen())
+        throw DbError(QStringLiteral("The connection is not open."));
+    // The transaction and its lock in one round trip.
     m_inTransaction = true;
     WaitScope wait;
-    server::runWaiting(m_connection.database(), server::withLiterals(m_connection.database(),
-                                                                     server::translate(lockStatement), parameters));
+    server::runWaiting(m_connection.database(),
+                       QStringLiteral("BEGIN ISOLATION LEVEL READ COMMITTED;\n") +
+                           server::withLiterals(m_connection.database(), server::translate(lockStatement),
+                                                parameters));
 }
 
 void Operation::beginImmediate()
