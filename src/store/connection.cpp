@@ -256,8 +256,6 @@ bool ConnectionTarget::onServer() const
     return provider.compare(QLatin1String(server::kProvider), Qt::CaseInsensitive) == 0;
 }
 
-bool usingServer() { return parseConnectionString(::ConnectionString).onServer(); }
-
 // ---------------------------------------------------------------- Connection
 
 Connection::Connection()
@@ -425,15 +423,8 @@ int Command::execute()
     if (!m_connection.isOpen())
         throw DbError(QStringLiteral("The connection is not open."));
     WaitScope wait;
-    if (m_connection.onServer()) {
-        QSqlQuery query(m_connection.database());
-        query.setForwardOnly(true);
-        const bool ran =
-            query.exec(server::withLiterals(m_connection.database(), server::translate(m_text), parameters));
-        if (!ran)
-            throw server::errorOf(m_connection.database(), query.lastError());
-        return query.numRowsAffected();
-    }
+    if (m_connection.onServer())
+        return prepared(m_connection, m_text, parameters).numRowsAffected();
     // An interview runs one statement many times over: prepare it once.
     if (!m_prepared || m_preparedText != m_text) {
         m_prepared.reset();

@@ -80,9 +80,6 @@ ConnectionTarget parseConnectionString(const QString& connectionString);
 // libpq to its own ways (password file, service file, PGPASSWORD).
 void setServerPassword(const QString& password);
 
-// True when the running program works on a database server.
-bool usingServer();
-
 class Command;
 class Query;
 

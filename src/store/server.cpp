@@ -18,6 +18,7 @@
 #include <cerrno>
 
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -743,10 +744,35 @@ void send(PGconn* conn, const QString& text)
                       PQstatus(conn) == CONNECTION_OK ? DbError::Other : DbError::Unreachable);
     awaitAnswer(conn);
 }
-} // namespace
 
-namespace
+// Sends the statements as one message and reads every result, failed or
+// not, so that the connection is ready for the next statement; each
+// successful result goes to `take`, in order. The first failure is thrown
+// once all are read.
+void exchange(QSqlDatabase& db, const QString& text, const std::function<void(PGresult*)>& take)
 {
+    PGconn* conn = handleOf(db);
+    if (!conn)
+        throw DbError(QStringLiteral("The connection is not open."));
+    send(conn, text);
+    std::unique_ptr<DbError> failure;
+    while (PGresult* result = PQgetResult(conn)) {
+        const ExecStatusType status = PQresultStatus(result);
+        if (status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK) {
+            take(result);
+        } else if (!failure) {
+            const char* state = PQresultErrorField(result, PG_DIAG_SQLSTATE);
+            failure = std::make_unique<DbError>(QString::fromUtf8(PQresultErrorMessage(result)).trimmed(),
+                                                kindOfState(QString::fromLatin1(state ? state : "")));
+        }
+        PQclear(result);
+    }
+    if (PQstatus(conn) != CONNECTION_OK)
+        throw DbError(QString::fromUtf8(PQerrorMessage(conn)).trimmed(), DbError::Unreachable);
+    if (failure)
+        throw *failure;
+}
+
 // A table's columns and their types, read once per run: every database of
 // the program has the same.
 QHash<QString, QString> columnTypes(QSqlDatabase& db, const QString& table)
@@ -873,38 +899,21 @@ bool runAsOne(QSqlDatabase& db, const QString& statement, const QVector<QStringL
     if (oneGroup)
         text.prepend(withLiterals(db, QStringLiteral("SELECT pg_advisory_xact_lock(hashtextextended(?, 0));\n"),
                                   {table.toLower() + QLatin1Char(':') + parameterRows.at(0).at(0)}));
-    PGconn* conn = handleOf(db);
-    if (!conn)
-        throw DbError(QStringLiteral("The connection is not open."));
-    send(conn, text);
     // Which row of parameters each changed row answers, by its values (as
-    // text, as the parameters are); every result is read, so that the
-    // connection is ready for the next statement.
+    // text, as the parameters are): the rows of the last result.
     QHash<QStringList, int> found;
-    std::unique_ptr<DbError> failure;
+    const int last = oneGroup ? 3 : 2;
     int results = 0;
-    while (PGresult* result = PQgetResult(conn)) {
-        const ExecStatusType status = PQresultStatus(result);
-        if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK) {
-            if (!failure) {
-                const char* state = PQresultErrorField(result, PG_DIAG_SQLSTATE);
-                failure = std::make_unique<DbError>(QString::fromUtf8(PQresultErrorMessage(result)).trimmed(),
-                                                    kindOfState(QString::fromLatin1(state ? state : "")));
-            }
-        } else if (++results == (oneGroup ? 3 : 2)) {
-            for (int r = 0; r < PQntuples(result); ++r) {
-                QStringList values;
-                for (int c = 0; c < PQnfields(result); ++c)
-                    values.append(QString::fromUtf8(PQgetvalue(result, r, c), PQgetlength(result, r, c)));
-                ++found[values];
-            }
+    exchange(db, text, [&](PGresult* result) {
+        if (++results != last)
+            return;
+        for (int r = 0; r < PQntuples(result); ++r) {
+            QStringList values;
+            for (int c = 0; c < PQnfields(result); ++c)
+                values.append(QString::fromUtf8(PQgetvalue(result, r, c), PQgetlength(result, r, c)));
+            ++found[values];
         }
-        PQclear(result);
-    }
-    if (PQstatus(conn) != CONNECTION_OK)
-        throw DbError(QString::fromUtf8(PQerrorMessage(conn)).trimmed(), DbError::Unreachable);
-    if (failure)
-        throw *failure;
+    });
     changed->resize(rows);
     for (int i = 0; i < rows; ++i)
         (*changed)[i] = found.value(parameterRows.at(i));
@@ -916,28 +925,8 @@ QVector<int> runEach(QSqlDatabase& db, const QStringList& statements)
     QVector<int> changed;
     if (statements.isEmpty())
         return changed;
-    PGconn* conn = handleOf(db);
-    if (!conn)
-        throw DbError(QStringLiteral("The connection is not open."));
-    send(conn, statements.join(QStringLiteral(";\n")));
-    // Every result is read, failed or not, so that the connection is ready
-    // for the next statement.
-    std::unique_ptr<DbError> failure;
-    while (PGresult* result = PQgetResult(conn)) {
-        const ExecStatusType status = PQresultStatus(result);
-        if (status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK) {
-            changed.append(QByteArray(PQcmdTuples(result)).toInt());
-        } else if (!failure) {
-            const char* state = PQresultErrorField(result, PG_DIAG_SQLSTATE);
-            failure = std::make_unique<DbError>(QString::fromUtf8(PQresultErrorMessage(result)).trimmed(),
-                                                kindOfState(QString::fromLatin1(state ? state : "")));
-        }
-        PQclear(result);
-    }
-    if (PQstatus(conn) != CONNECTION_OK)
-        throw DbError(QString::fromUtf8(PQerrorMessage(conn)).trimmed(), DbError::Unreachable);
-    if (failure)
-        throw *failure;
+    exchange(db, statements.join(QStringLiteral(";\n")),
+             [&](PGresult* result) { changed.append(QByteArray(PQcmdTuples(result)).toInt()); });
     return changed;
 }
 
