@@ -250,6 +250,32 @@ QString printedDateTimeText(const QDateTime& moment)
     return text;
 }
 
+void showPrintPreview(QWidget* parent,
+                      const std::function<void(const QPageLayout&, const QString&, QWidget*)>& save,
+                      const std::function<void(QPrinter*)>& print)
+{
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setPageSize(QPageSize(QPageSize::A4));
+    printer.setPageMargins(pageLayout().margins(), QPageLayout::Millimeter);
+    printer.setDocName(QStringLiteral("Polvena"));
+    QPrintPreviewDialog preview(&printer, parent);
+    preview.setWindowTitle(tr("Προεπισκόπηση εκτύπωσης"));
+    preview.resize(900, 700);
+    QObject::connect(&preview, &QPrintPreviewDialog::paintRequested, &preview, [&](QPrinter* target) {
+        // Saving as PDF from the dialog goes the checked way, whole or not
+        // at all; the preview's own pages and a real printer take the
+        // drawing directly.
+        const QPaintEngine* engine = target->paintEngine();
+        if (target->outputFormat() == QPrinter::PdfFormat && !target->outputFileName().isEmpty() && engine &&
+            engine->type() == QPaintEngine::Pdf) {
+            save(target->pageLayout(), target->outputFileName(), &preview);
+            return;
+        }
+        print(target);
+    });
+    preview.exec();
+}
+
 QPageLayout pageLayout()
 {
     return QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(12, 12, 12, 12),
@@ -469,24 +495,13 @@ void TForm66::PrintReport()
         savePdf(*document, report::pageLayout(), pdfOutput(), m_parent);
         return;
     }
-    QPrinter printer(QPrinter::HighResolution);
-    printer.setPageSize(QPageSize(QPageSize::A4));
-    printer.setPageMargins(report::pageLayout().margins(), QPageLayout::Millimeter);
-    printer.setDocName(QStringLiteral("Polvena"));
-    QPrintPreviewDialog preview(&printer, m_parent);
-    preview.setWindowTitle(tr("Προεπισκόπηση εκτύπωσης"));
-    preview.resize(900, 700);
-    QObject::connect(&preview, &QPrintPreviewDialog::paintRequested, &preview, [&](QPrinter* target) {
-        // Saving as PDF from the dialog goes the same checked way; the
-        // preview's own pages and a real printer take the drawing directly.
-        const QPaintEngine* engine = target->paintEngine();
-        if (target->outputFormat() == QPrinter::PdfFormat && !target->outputFileName().isEmpty() && engine &&
-            engine->type() == QPaintEngine::Pdf) {
-            savePdf(*document, target->pageLayout(), target->outputFileName(), &preview);
-            return;
-        }
-        document->paginate(target->pageLayout());
-        document->print(target);
-    });
-    preview.exec();
+    report::showPrintPreview(
+        m_parent,
+        [&](const QPageLayout& layout, const QString& fileName, QWidget* dialog) {
+            savePdf(*document, layout, fileName, dialog);
+        },
+        [&](QPrinter* target) {
+            document->paginate(target->pageLayout());
+            document->print(target);
+        });
 }

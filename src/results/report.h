@@ -16,6 +16,9 @@ class QPageLayout;
 class QPagedPaintDevice;
 class QWidget;
 
+class QPrinter;
+class QWidget;
+
 namespace report
 {
 class ReportDocument;
@@ -45,6 +48,14 @@ bool writePdf(const std::function<void(QPagedPaintDevice&)>& print, const QPageL
 
 // The A4 page of the report, with its margins.
 QPageLayout pageLayout();
+
+// Shows a report in the print preview on A4 pages. Saving as PDF from the
+// preview goes through `save` (file name, the preview's page layout and the
+// dialog as the parent of its messages), whole or not at all; the
+// preview's own pages and a real printer get `print`.
+void showPrintPreview(QWidget* parent,
+                      const std::function<void(const QPageLayout&, const QString&, QWidget*)>& save,
+                      const std::function<void(QPrinter*)>& print);
 } // namespace report
 
 // The report project: the template REPORT.rav (HTML with Mustache tags),

@@ -15,9 +15,7 @@
 #include <QDir>
 #include <QImage>
 #include <QPagedPaintDevice>
-#include <QPaintEngine>
 #include <QPainter>
-#include <QPrintPreviewDialog>
 #include <QPrinter>
 #include <QTextLayout>
 #include <QTextStream>
@@ -429,25 +427,12 @@ void printSurveyReport(QWidget* parent, chart::Kind kind, bool threeD)
         savePdf(survey, pageLayout(), TForm66::pdfOutput(), parent);
         return;
     }
-    QPrinter printer(QPrinter::HighResolution);
-    printer.setPageSize(QPageSize(QPageSize::A4));
-    printer.setPageMargins(pageLayout().margins(), QPageLayout::Millimeter);
-    printer.setDocName(QStringLiteral("Polvena"));
-    QPrintPreviewDialog preview(&printer, parent);
-    preview.setWindowTitle(tr("Προεπισκόπηση εκτύπωσης"));
-    preview.resize(900, 700);
-    QObject::connect(&preview, &QPrintPreviewDialog::paintRequested, &preview, [&](QPrinter* target) {
-        // Saving as PDF from the dialog goes the checked way, whole or not
-        // at all; the preview's pages and a real printer take the drawing.
-        const QPaintEngine* engine = target->paintEngine();
-        if (target->outputFormat() == QPrinter::PdfFormat && !target->outputFileName().isEmpty() && engine &&
-            engine->type() == QPaintEngine::Pdf) {
-            savePdf(survey, target->pageLayout(), target->outputFileName(), &preview);
-            return;
-        }
-        survey.print(*target);
-    });
-    preview.exec();
+    showPrintPreview(
+        parent,
+        [&](const QPageLayout& layout, const QString& fileName, QWidget* dialog) {
+            savePdf(survey, layout, fileName, dialog);
+        },
+        [&](QPrinter* target) { survey.print(*target); });
 }
 
 } // namespace report
