@@ -3,6 +3,7 @@
 #include "app/main_window.h"
 #include "app/single_instance.h"
 #include "app/termination.h"
+#include "store/safekeeping.h"
 #include "store/schema.h"
 #include "store/server.h"
 #include "ui/message_box.h"
@@ -112,6 +113,10 @@ int run(int argc, char* argv[])
         }
         return createDatabaseCommand(argv[2]);
     }
+    // polvena --probe-lock PATH: the second computer of the shared
+    // folder's lock test (exit 0: kept out, 1: got in, 2: cannot tell).
+    if (argc == 3 && std::strcmp(argv[1], "--probe-lock") == 0)
+        return store::safekeeping::probeLock(QString::fromLocal8Bit(argv[2]));
     return windowedRun(argc, argv);
 }
 

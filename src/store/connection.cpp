@@ -8,6 +8,7 @@
 #include <QCollator>
 #include <QCryptographicHash>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QFileInfo>
 #include <QLocale>
 #include <QSqlDriver>
@@ -66,16 +67,7 @@ int busyHandler(void*, int attempt)
 
 // Ends the wait's signal once the statement that waited has gone on.
 struct WaitScope {
-    ~WaitScope()
-    {
-        BusyState& b = busy();
-        if (b.waiting) {
-            b.waiting = false;
-            b.clock.invalidate();
-            if (b.observer)
-                b.observer(false);
-        }
-    }
+    ~WaitScope() { endWaiting(); }
 };
 
 DbError::Kind kindOfCode(int code)
@@ -93,8 +85,9 @@ DbError::Kind kindOfCode(int code)
     case SQLITE_CANTOPEN:
         return DbError::Missing;
     case SQLITE_NOTADB:
-    case SQLITE_CORRUPT:
         return DbError::NotOurs;
+    case SQLITE_CORRUPT:
+        return DbError::Damaged;
     default:
         return DbError::Other;
     }
@@ -203,6 +196,44 @@ void installTextCollation(sqlite3* db)
 {
     if (sqlite3_create_collation_v2(db, "NOCASE", SQLITE_UTF8, greekCollator(), greekNoCase, nullptr) != SQLITE_OK)
         throw sqliteError(db);
+}
+
+sqlite3* openFileHandle(const QString& path, int flags, const char* vfs)
+{
+    sqlite3* db = nullptr;
+    const int opened = sqlite3_open_v2(QFile::encodeName(path).constData(), &db, flags, vfs);
+    if (opened != SQLITE_OK) {
+        const DbError error = db ? sqliteError(db) : DbError(QStringLiteral("Out of memory."));
+        sqlite3_close_v2(db);
+        throw error;
+    }
+    sqlite3_extended_result_codes(db, 1);
+    sqlite3_db_config(db, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
+    sqlite3_db_config(db, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
+    sqlite3_busy_handler(db, busyHandler, nullptr);
+    sqlite3_limit(db, SQLITE_LIMIT_LENGTH, kMaxValueBytes);
+    try {
+        installTextCollation(db);
+    } catch (...) {
+        sqlite3_close_v2(db);
+        throw;
+    }
+    return db;
+}
+
+DbError fileError(sqlite3* db) { return sqliteError(db); }
+
+DbError::Kind kindOfFileCode(int code) { return kindOfCode(code); }
+
+void endWaiting()
+{
+    BusyState& b = busy();
+    if (b.waiting) {
+        b.waiting = false;
+        b.clock.invalidate();
+        if (b.observer)
+            b.observer(false);
+    }
 }
 
 void signalWaiting()

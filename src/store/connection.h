@@ -37,6 +37,8 @@ public:
                        // connection to it was lost (the next operation
                        // connects anew)
         Denied,        // the server refused the user name or password
+        Damaged,       // the file's pages are damaged (a disk fault, a copy
+                       // cut short, a share that let two computers write)
     };
     explicit DbError(const QString& text, Kind kind = Other);
     QString text() const { return m_text; }
@@ -60,11 +62,23 @@ void setBusyObserver(std::function<void(bool waiting)> observer);
 // Tells the observer that a statement is waiting (for engines that wait
 // outside the file's busy handler); the wait's end is told as for the file.
 void signalWaiting();
+// Tells the observer that the wait is over, if one was told.
+void endWaiting();
 
 // Gives a connection opened by other means the program's comparison of
 // texts (NOCASE: Greek-aware, case- and accent-blind), so that a tool or a
 // test reading the file sorts and compares titles as the program does.
 void installTextCollation(sqlite3* db);
+
+// A connection of the engine's own on a file, for work beside the
+// statements (copies, checks, lock probes): the same defences, busy wait
+// and text collation as the program's connections, and no check of the
+// file's mark. flags are sqlite3_open_v2's; vfs nullptr is the default.
+// Throws DbError; the caller closes it with sqlite3_close_v2.
+sqlite3* openFileHandle(const QString& path, int flags, const char* vfs = nullptr);
+// The failure last reported on db, as a DbError of the matching kind.
+DbError fileError(sqlite3* db);
+DbError::Kind kindOfFileCode(int code);
 
 // What the connection string says, read once per open.
 struct ConnectionTarget {

@@ -44,6 +44,8 @@ const char* kindName(store::DbError::Kind kind)
         return "server unreachable";
     case store::DbError::Denied:
         return "login refused";
+    case store::DbError::Damaged:
+        return "damaged file";
     case store::DbError::Other:
         break;
     }

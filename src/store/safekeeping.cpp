@@ -1,0 +1,634 @@
+#include "store/safekeeping.h"
+
+#include "store/schema.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace store::safekeeping
+{
+
+namespace
+{
+
+constexpr char kAutomatic[] = "auto";
+constexpr char kBeforeRestore[] = "before-restore";
+constexpr char kDamaged[] = "damaged";
+constexpr qint64 kDaySeconds = 24 * 60 * 60;
+
+// data-YYYYMMDD-HHMM[-kind][-n].mdb
+const QRegularExpression& copyPattern()
+{
+    static const QRegularExpression pattern(
+        QStringLiteral("^data-(\\d{8}-\\d{4})(?:-(auto|before-restore|damaged))?(?:-(\\d+))?\\.mdb$"));
+    return pattern;
+}
+
+struct CopyFile {
+    QString path;
+    QDateTime when;
+    int number = 1;
+    QString kind;
+};
+
+QList<CopyFile> copiesIn(const QString& folder)
+{
+    QList<CopyFile> copies;
+    const QStringList names = QDir(folder).entryList({QStringLiteral("data-*.mdb")}, QDir::Files);
+    for (const QString& name : names) {
+        const QRegularExpressionMatch match = copyPattern().match(name);
+        if (!match.hasMatch())
+            continue;
+        CopyFile copy;
+        copy.path = QDir(folder).filePath(name);
+        copy.when = QDateTime::fromString(match.captured(1), QStringLiteral("yyyyMMdd-HHmm"));
+        copy.kind = match.captured(2);
+        copy.number = match.captured(3).isEmpty() ? 1 : match.captured(3).toInt();
+        if (copy.when.isValid())
+            copies.append(copy);
+    }
+    // Newest first.
+    std::sort(copies.begin(), copies.end(), [](const CopyFile& a, const CopyFile& b) {
+        return a.when != b.when ? a.when > b.when : a.number > b.number;
+    });
+    return copies;
+}
+
+// Closes a handle of the engine's own whatever leaves the scope.
+struct Handle {
+    sqlite3* db = nullptr;
+    Handle() = default;
+    explicit Handle(sqlite3* opened) : db(opened) {}
+    ~Handle() { sqlite3_close_v2(db); }
+    Handle(const Handle&) = delete;
+    Handle& operator=(const Handle&) = delete;
+    operator sqlite3*() const { return db; }
+};
+
+void run(sqlite3* db, const char* statement)
+{
+    if (sqlite3_exec(db, statement, nullptr, nullptr, nullptr) != SQLITE_OK)
+        throw fileError(db);
+}
+
+// The system's reason beats the engine's "unable to open": a folder that may
+// not be written or a full disk is told as such.
+DbError openFailure(const DbError& error, int systemError)
+{
+    switch (systemError) {
+    case EACCES:
+    case EPERM:
+    case EROFS:
+        return DbError(error.text(), DbError::ReadOnly);
+    case ENOSPC:
+    case EDQUOT:
+        return DbError(error.text(), DbError::DiskFull);
+    default:
+        return error;
+    }
+}
+
+sqlite3* openFile(const QString& path, int flags)
+{
+    try {
+        return openFileHandle(path, flags);
+    } catch (const DbError& error) {
+        throw openFailure(error, errno);
+    }
+}
+
+// Reads what another computer may be writing: read-write so that a journal
+// left by a computer that stopped mid-write is rolled back first, read-only
+// where this computer may not write.
+sqlite3* openForReading(const QString& path)
+{
+    try {
+        return openFileHandle(path, SQLITE_OPEN_READWRITE);
+    } catch (const DbError& error) {
+        if (error.kind() != DbError::ReadOnly && error.kind() != DbError::Missing)
+            throw;
+        if (!QFileInfo::exists(path))
+            throw;
+        return openFileHandle(path, SQLITE_OPEN_READONLY);
+    }
+}
+
+void makeFolder(const QString& folder)
+{
+    if (QFileInfo(folder).isDir())
+        return;
+    if (::mkdir(QFile::encodeName(folder).constData(), 0777) != 0 && errno != EEXIST) {
+        const int why = errno;
+        throw openFailure(DbError(QStringLiteral("Cannot make the folder %1: %2")
+                                      .arg(folder, QString::fromLocal8Bit(std::strerror(why)))),
+                          why);
+    }
+}
+
+void syncPath(const QString& path, bool folder)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), folder ? O_RDONLY | O_DIRECTORY : O_RDONLY);
+    if (fd < 0)
+        return;
+    ::fsync(fd);
+    ::close(fd);
+}
+
+void removeWithJournal(const QString& path)
+{
+    QFile::remove(path);
+    QFile::remove(path + QStringLiteral("-journal"));
+}
+
+// Runs a backup step, waiting while the other side is busy for as long as
+// the busy wait allows.
+int stepWaiting(sqlite3_backup* backup, int pages)
+{
+    QElapsedTimer clock;
+    clock.start();
+    for (;;) {
+        const int rc = sqlite3_backup_step(backup, pages);
+        if ((rc == SQLITE_BUSY || rc == SQLITE_LOCKED) && clock.elapsed() < busyTimeout()) {
+            signalWaiting();
+            sqlite3_sleep(20);
+            continue;
+        }
+        endWaiting();
+        return rc;
+    }
+}
+
+DbError backupError(sqlite3* dest, int rc)
+{
+    const int code = sqlite3_extended_errcode(dest) != SQLITE_OK ? sqlite3_extended_errcode(dest) : rc;
+    return DbError(QString::fromUtf8(sqlite3_errstr(code)) + QStringLiteral(": ") +
+                       QString::fromUtf8(sqlite3_errmsg(dest)),
+                   kindOfFileCode(code));
+}
+
+// Copies every page of src into dest in one step, so that the copy is of
+// one moment: the source's read lock is held for the whole copy.
+void copyPages(sqlite3* dest, sqlite3* src)
+{
+    sqlite3_backup* backup = sqlite3_backup_init(dest, "main", src, "main");
+    if (!backup)
+        throw fileError(dest);
+    const int rc = stepWaiting(backup, -1);
+    sqlite3_backup_finish(backup);
+    if (rc != SQLITE_DONE)
+        throw backupError(dest, rc);
+}
+
+QString freeName(const QString& folder, const QDateTime& when, const char* kind)
+{
+    const QString stem = QStringLiteral("data-") + when.toString(QStringLiteral("yyyyMMdd-HHmm")) +
+                         (kind ? QStringLiteral("-") + QLatin1String(kind) : QString());
+    for (int n = 1;; ++n) {
+        const QString name = stem + (n > 1 ? QStringLiteral("-%1").arg(n) : QString()) + QStringLiteral(".mdb");
+        const QString path = QDir(folder).filePath(name);
+        if (!QFileInfo::exists(path))
+            return path;
+    }
+}
+
+// Writes a copy of what src reads into a new file of folder under a
+// passing name, then renames it: a copy cut short never carries a copy's
+// name. Returns the passing name; the caller checks and renames it.
+QString copyIntoFolder(sqlite3* src, const QString& folder)
+{
+    makeFolder(folder);
+    const QString passing =
+        QDir(folder).filePath(QStringLiteral(".copy-%1.mdb.part").arg(QCoreApplication::applicationPid()));
+    removeWithJournal(passing);
+    try {
+        Handle dest(openFile(passing, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE));
+        // One sync at the end instead of the engine's: the source's read
+        // lock, which holds back every writer, ends with the copy's commit.
+        run(dest, "PRAGMA synchronous=OFF");
+        copyPages(dest, src);
+    } catch (...) {
+        removeWithJournal(passing);
+        throw;
+    }
+    return passing;
+}
+
+// Checks the copy written under a passing name and gives it its own name.
+QString settle(const QString& passing, const QString& folder, const QDateTime& when, const char* kind)
+{
+    try {
+        syncPath(passing, false);
+        checkCopy(passing);
+        for (;;) {
+            const QString target = freeName(folder, when, kind);
+            // link() never replaces: a copy another computer named the same
+            // meanwhile stays as it is.
+            if (::link(QFile::encodeName(passing).constData(), QFile::encodeName(target).constData()) == 0) {
+                QFile::remove(passing);
+                syncPath(folder, true);
+                return target;
+            }
+            if (errno != EEXIST) {
+                // Folders that know no hard links (some shares) take a rename.
+                if (!QFileInfo::exists(target) && QFile::rename(passing, target)) {
+                    syncPath(folder, true);
+                    return target;
+                }
+                const int why = errno;
+                throw openFailure(DbError(QStringLiteral("Cannot name the copy %1.").arg(target)), why);
+            }
+        }
+    } catch (...) {
+        removeWithJournal(passing);
+        throw;
+    }
+}
+
+quint32 changeCounter(sqlite3_file* file)
+{
+    unsigned char bytes[4] = {0, 0, 0, 0};
+    if (!file || !file->pMethods || file->pMethods->xRead(file, bytes, 4, 24) != SQLITE_OK)
+        return 0;
+    return (quint32(bytes[0]) << 24) | (quint32(bytes[1]) << 16) | (quint32(bytes[2]) << 8) | quint32(bytes[3]);
+}
+
+QStringList heldSurveys(sqlite3* db)
+{
+    sqlite3_stmt* statement = nullptr;
+    if (sqlite3_prepare_v2(db, "SELECT TITLE FROM SURVEYS WHERE LOCKSTATE <> 0 ORDER BY TITLE COLLATE NOCASE", -1,
+                           &statement, nullptr) != SQLITE_OK)
+        throw fileError(db);
+    QStringList titles;
+    int rc;
+    while ((rc = sqlite3_step(statement)) == SQLITE_ROW)
+        titles.append(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(statement, 0)),
+                                        sqlite3_column_bytes(statement, 0)));
+    sqlite3_finalize(statement);
+    if (rc != SQLITE_DONE)
+        throw fileError(db);
+    return titles;
+}
+
+// The copy to put back, on a file of its own: brought up to date, and with
+// no computer's hold on any survey.
+void prepareStaging(const QString& copyPath, const QString& stagingPath)
+{
+    {
+        Handle src(openFileHandle(copyPath, SQLITE_OPEN_READONLY));
+        Handle dest(openFile(stagingPath, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE));
+        run(dest, "PRAGMA synchronous=OFF");
+        copyPages(dest, src);
+    }
+    Handle staged(openFileHandle(stagingPath, SQLITE_OPEN_READWRITE));
+    run(staged, "PRAGMA synchronous=OFF");
+    QString why;
+    const int upgraded = upgradeSchema(staged, &why);
+    if (upgraded != SQLITE_OK)
+        throw DbError(QStringLiteral("The copy could not be brought up to date: %1").arg(why),
+                      kindOfFileCode(upgraded) == DbError::Other ? DbError::NotOurs : kindOfFileCode(upgraded));
+    if (!hasOurTables(staged, kSchemaVersion, &why))
+        throw DbError(QStringLiteral("The copy is not a Polvena database: %1").arg(why), DbError::NotOurs);
+    run(staged, "UPDATE SURVEYS SET LOCKSTATE = 0 WHERE LOCKSTATE <> 0");
+}
+
+// Puts the staged copy over a live file that cannot be read: the engine's
+// backup where it still opens the file, else a renamed file.
+void restoreOverDamaged(const QString& livePath, sqlite3* staged)
+{
+    try {
+        Handle dest(openFile(livePath, SQLITE_OPEN_READWRITE));
+        copyPages(dest, staged);
+        return;
+    } catch (const DbError& error) {
+        if (error.kind() != DbError::Damaged && error.kind() != DbError::NotOurs)
+            throw;
+    }
+    const QString passing = livePath + QStringLiteral(".restoring");
+    removeWithJournal(passing);
+    try {
+        {
+            Handle dest(openFile(passing, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE));
+            copyPages(dest, staged);
+        }
+        syncPath(passing, false);
+        // The damaged file's journal belongs to pages that are gone.
+        QFile::remove(livePath + QStringLiteral("-journal"));
+        if (::rename(QFile::encodeName(passing).constData(), QFile::encodeName(livePath).constData()) != 0) {
+            const int why = errno;
+            throw openFailure(DbError(QStringLiteral("Cannot put the copy in place of %1.").arg(livePath)), why);
+        }
+        syncPath(QFileInfo(livePath).absolutePath(), true);
+    } catch (...) {
+        removeWithJournal(passing);
+        throw;
+    }
+}
+
+struct ProbeProgram {
+    QString program;
+    QStringList arguments;
+};
+
+ProbeProgram& probeProgram()
+{
+    static ProbeProgram probe;
+    return probe;
+}
+
+} // namespace
+
+QString copyName(const QDateTime& when)
+{
+    return QStringLiteral("data-") + when.toString(QStringLiteral("yyyyMMdd-HHmm")) + QStringLiteral(".mdb");
+}
+
+QString automaticFolder(const QString& livePath)
+{
+    return QDir(QFileInfo(livePath).absolutePath()).filePath(QStringLiteral("backups"));
+}
+
+void checkCopy(const QString& path)
+{
+    if (!QFileInfo(path).isFile())
+        throw DbError(QStringLiteral("No such file: %1").arg(path), DbError::Missing);
+    Handle db(openFileHandle(path, SQLITE_OPEN_READONLY));
+    sqlite3_stmt* statement = nullptr;
+    if (sqlite3_prepare_v2(db, "SELECT * FROM pragma_application_id, pragma_user_version", -1, &statement,
+                           nullptr) != SQLITE_OK)
+        throw fileError(db);
+    const int step = sqlite3_step(statement);
+    const int applicationId = step == SQLITE_ROW ? sqlite3_column_int(statement, 0) : 0;
+    const int version = step == SQLITE_ROW ? sqlite3_column_int(statement, 1) : 0;
+    sqlite3_finalize(statement);
+    if (step != SQLITE_ROW)
+        throw fileError(db);
+    if (applicationId != kApplicationId)
+        throw DbError(QStringLiteral("The file is not a Polvena database."), DbError::NotOurs);
+    if (version > kSchemaVersion)
+        throw DbError(QStringLiteral("The file was made by a newer version of the program."), DbError::Newer);
+    if (version < 1)
+        throw DbError(QStringLiteral("The file is not a Polvena database: version %1.").arg(version),
+                      DbError::NotOurs);
+
+    if (sqlite3_prepare_v2(db, "PRAGMA integrity_check(20)", -1, &statement, nullptr) != SQLITE_OK)
+        throw fileError(db);
+    QStringList findings;
+    int rc;
+    while ((rc = sqlite3_step(statement)) == SQLITE_ROW)
+        findings.append(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(statement, 0))));
+    sqlite3_finalize(statement);
+    if (rc != SQLITE_DONE)
+        throw fileError(db);
+    if (findings != QStringList{QStringLiteral("ok")})
+        throw DbError(QStringLiteral("The file is damaged: %1").arg(findings.join(QStringLiteral("; "))),
+                      DbError::Damaged);
+    QString why;
+    if (!hasOurTables(db, version, &why))
+        throw DbError(QStringLiteral("The file is not a Polvena database: %1").arg(why), DbError::NotOurs);
+}
+
+QString backupInto(const QString& livePath, const QString& folder, const QDateTime& when)
+{
+    QString passing;
+    {
+        Handle src(openForReading(livePath));
+        passing = copyIntoFolder(src, folder);
+    }
+    return settle(passing, folder, when, nullptr);
+}
+
+QString takeAutomaticCopy(const QString& livePath, const QDateTime& now)
+{
+    const QString folder = automaticFolder(livePath);
+    QList<CopyFile> automatic;
+    for (const CopyFile& copy : copiesIn(folder)) {
+        if (copy.kind == QLatin1String(kAutomatic))
+            automatic.append(copy);
+    }
+    // A copy dated ahead of the clock (a clock set back) does not count as
+    // recent.
+    if (!automatic.isEmpty()) {
+        const qint64 age = automatic.first().when.secsTo(now);
+        if (age >= 0 && age < kDaySeconds)
+            return QString();
+    }
+    QString passing;
+    {
+        Handle src(openForReading(livePath));
+        passing = copyIntoFolder(src, folder);
+    }
+    const QString taken = settle(passing, folder, now, kAutomatic);
+    // The oldest go once the new one is safely there.
+    int seen = 0;
+    for (const CopyFile& copy : copiesIn(folder)) {
+        if (copy.kind != QLatin1String(kAutomatic) || copy.path == taken)
+            continue;
+        if (++seen >= kKeptCopies)
+            QFile::remove(copy.path);
+    }
+    return taken;
+}
+
+QString newestCopy(const QString& livePath, const QStringList& otherFolders)
+{
+    QList<CopyFile> all = copiesIn(automaticFolder(livePath));
+    for (const QString& folder : otherFolders) {
+        if (!folder.isEmpty())
+            all += copiesIn(folder);
+    }
+    // A copy of a damaged file is no way back.
+    all.erase(std::remove_if(all.begin(), all.end(),
+                             [](const CopyFile& copy) { return copy.kind == QLatin1String(kDamaged); }),
+              all.end());
+    if (all.isEmpty())
+        return QString();
+    std::stable_sort(all.begin(), all.end(), [](const CopyFile& a, const CopyFile& b) {
+        return a.when != b.when ? a.when > b.when : a.number > b.number;
+    });
+    return all.first().path;
+}
+
+bool quickCheck(const QString& path, QString* why)
+{
+    Handle db(openForReading(path));
+    sqlite3_stmt* statement = nullptr;
+    QStringList findings;
+    int rc = sqlite3_prepare_v2(db, "PRAGMA quick_check(20)", -1, &statement, nullptr);
+    if (rc == SQLITE_OK) {
+        while ((rc = sqlite3_step(statement)) == SQLITE_ROW)
+            findings.append(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(statement, 0))));
+        sqlite3_finalize(statement);
+    }
+    if (rc != SQLITE_OK && rc != SQLITE_DONE) {
+        const DbError error = fileError(db);
+        if (error.kind() != DbError::Damaged)
+            throw error;
+        findings = QStringList{error.text()};
+    }
+    if (findings == QStringList{QStringLiteral("ok")})
+        return true;
+    if (why)
+        *why = findings.join(QStringLiteral("; "));
+    return false;
+}
+
+Restored restoreFrom(const QString& livePath, const QString& copyPath, bool damaged)
+{
+    checkCopy(copyPath);
+    if (!QFileInfo(livePath).isFile())
+        throw DbError(QStringLiteral("No such file: %1").arg(livePath), DbError::Missing);
+
+    QTemporaryDir stagingDir;
+    if (!stagingDir.isValid())
+        throw DbError(QStringLiteral("No temporary folder: %1").arg(stagingDir.errorString()));
+    const QString stagingPath = stagingDir.filePath(QStringLiteral("data.mdb"));
+    prepareStaging(copyPath, stagingPath);
+    Handle staged(openFileHandle(stagingPath, SQLITE_OPEN_READONLY));
+
+    const QString folder = automaticFolder(livePath);
+    Restored restored;
+    if (damaged) {
+        // Its pages cannot be trusted to copy through the engine: the bytes
+        // are kept as they are, before anything here opens the file.
+        makeFolder(folder);
+        const QString kept = freeName(folder, QDateTime::currentDateTime(), kDamaged);
+        if (!QFile::copy(livePath, kept))
+            throw DbError(QStringLiteral("Cannot keep a copy of %1 in %2.").arg(livePath, folder), DbError::ReadOnly);
+        syncPath(kept, false);
+        restoreOverDamaged(livePath, staged);
+        restored.replacedCopy = kept;
+        return restored;
+    }
+
+    Handle live(openFile(livePath, SQLITE_OPEN_READWRITE));
+    // The file as the engine holds it; read without a second opening, which
+    // would drop this process's locks on it.
+    sqlite3_file* file = nullptr;
+    if (sqlite3_file_control(live, "main", SQLITE_FCNTL_FILE_POINTER, &file) != SQLITE_OK || !file)
+        throw DbError(QStringLiteral("The engine gave no file handle."));
+
+    for (int attempt = 0; attempt < 5; ++attempt) {
+        // One reading: nobody holds a survey, and what is kept is exactly
+        // the file of that moment.
+        run(live, "BEGIN");
+        QString passing;
+        quint32 before = 0;
+        try {
+            restored.lockedSurveys = heldSurveys(live);
+            if (!restored.lockedSurveys.isEmpty()) {
+                run(live, "ROLLBACK");
+                return restored;
+            }
+            before = changeCounter(file);
+            passing = copyIntoFolder(live, folder);
+            run(live, "COMMIT");
+        } catch (...) {
+            sqlite3_exec(live, "ROLLBACK", nullptr, nullptr, nullptr);
+            throw;
+        }
+        const QString kept = settle(passing, folder, QDateTime::currentDateTime(), kBeforeRestore);
+
+        sqlite3_backup* backup = sqlite3_backup_init(live, "main", staged, "main");
+        if (!backup) {
+            QFile::remove(kept);
+            throw fileError(live);
+        }
+        // The first step copies nothing: it takes the file's write lock and
+        // keeps it until the backup ends.
+        int rc = stepWaiting(backup, 0);
+        if (rc == SQLITE_OK && changeCounter(file) != before) {
+            // Another computer wrote between the reading and the lock: what
+            // was read no longer stands.
+            sqlite3_backup_finish(backup);
+            QFile::remove(kept);
+            continue;
+        }
+        if (rc == SQLITE_OK)
+            rc = stepWaiting(backup, -1);
+        sqlite3_backup_finish(backup);
+        if (rc != SQLITE_DONE) {
+            // The engine rolled the file back; the kept copy is of no use.
+            QFile::remove(kept);
+            throw backupError(live, rc);
+        }
+        restored.replacedCopy = kept;
+        return restored;
+    }
+    throw DbError(QStringLiteral("The file kept changing while the copy was put back."), DbError::Busy);
+}
+
+void setLockProbeProgram(const QString& program, const QStringList& arguments)
+{
+    probeProgram() = ProbeProgram{program, arguments};
+}
+
+bool locksKeepOut(const QString& path, const char* vfs)
+{
+    Handle here(openFileHandle(path, SQLITE_OPEN_READWRITE, vfs));
+    sqlite3_busy_timeout(here, 2000);
+    const int rc = sqlite3_exec(here, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+    // Another computer's write kept this one out: the locks work.
+    if ((rc & 0xff) == SQLITE_BUSY)
+        return true;
+    if (rc != SQLITE_OK)
+        throw fileError(here);
+
+    ProbeProgram probe = probeProgram();
+    if (probe.program.isEmpty())
+        probe = ProbeProgram{QCoreApplication::applicationFilePath(), {QStringLiteral("--probe-lock")}};
+    QProcess other;
+    other.start(probe.program, probe.arguments + QStringList{QFileInfo(path).absoluteFilePath()});
+    const bool ended = other.waitForFinished(15000);
+    sqlite3_exec(here, "ROLLBACK", nullptr, nullptr, nullptr);
+    if (!ended || other.exitStatus() != QProcess::NormalExit || other.exitCode() > 1) {
+        other.kill();
+        other.waitForFinished(1000);
+        // Not knowing is no reason to turn the user away.
+        std::fprintf(stderr, "polvena: lock probe of %s could not tell: %s\n", qPrintable(path),
+                     qPrintable(other.errorString() + QString::fromLocal8Bit(other.readAllStandardError())));
+        return true;
+    }
+    return other.exitCode() == 0;
+}
+
+int probeLock(const QString& path)
+{
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
+        std::fprintf(stderr, "polvena: lock probe: %s\n", db ? sqlite3_errmsg(db) : "out of memory");
+        sqlite3_close_v2(db);
+        return 2;
+    }
+    sqlite3_busy_timeout(db, 0);
+    const int rc = sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+    int result = 2;
+    if ((rc & 0xff) == SQLITE_BUSY) {
+        result = 0;
+    } else if (rc == SQLITE_OK) {
+        sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+        result = 1;
+    } else {
+        std::fprintf(stderr, "polvena: lock probe: %s\n", sqlite3_errmsg(db));
+    }
+    sqlite3_close_v2(db);
+    return result;
+}
+
+} // namespace store::safekeeping
