@@ -2,6 +2,7 @@
 
 #include "admin/change_password_form.h"
 #include "admin/password_check_form.h"
+#include "admin/safekeeping_screens.h"
 #include "app/home_screen.h"
 #include "app/network_instructions.h"
 #include "ui/look.h"
@@ -27,6 +28,11 @@ TForm22::TForm22(QWidget* parent) : ui::Screen(parent)
     Image4 =
         ui::newPictureButton(this, QStringLiteral("Image4"), tr("Οδηγίες για τη λειτουργία του λογισμικού σε δίκτυο"),
                              QColor(106, 90, 205), QRect(314, 112, 282, 84));
+    // The bottom row's free room, left of "Επιστροφή".
+    Image6 = ui::newPictureButton(this, QStringLiteral("Image6"), tr("&Αντίγραφο ασφαλείας τώρα"), QColor(0, 128, 128),
+                                  QRect(16, 212, 214, 38));
+    Image7 = ui::newPictureButton(this, QStringLiteral("Image7"), tr("&Επαναφορά αντιγράφου"), QColor(184, 92, 0),
+                                  QRect(240, 212, 214, 38));
     Image2 = ui::newPictureButton(this, QStringLiteral("Image2"), tr("Επιστροφή"), QColor(178, 34, 34),
                                   QRect(466, 212, 130, 38));
     Button1 = ui::addHiddenCancelButton(this);
@@ -35,6 +41,8 @@ TForm22::TForm22(QWidget* parent) : ui::Screen(parent)
     connect(Image5, &QAbstractButton::clicked, this, &TForm22::Image5Click);
     connect(Image1, &QAbstractButton::clicked, this, &TForm22::Image1Click);
     connect(Image4, &QAbstractButton::clicked, this, &TForm22::Image4Click);
+    connect(Image6, &QAbstractButton::clicked, this, &TForm22::Image6Click);
+    connect(Image7, &QAbstractButton::clicked, this, &TForm22::Image7Click);
     connect(Image2, &QAbstractButton::clicked, this, &TForm22::Image2Click);
     connect(Button1, &QPushButton::clicked, this, &TForm22::Button1Click);
 }
@@ -48,6 +56,10 @@ QString TForm22::backupInstructions()
 }
 
 void TForm22::Image1Click() { ui::MessageBox::plain(this, backupInstructions()); }
+
+void TForm22::Image6Click() { safekeeping::backupNow(this); }
+
+void TForm22::Image7Click() { safekeeping::restoreCopy(this); }
 
 void TForm22::Image2Click() { ui::closeScreen(this); }
 

@@ -21,6 +21,8 @@ public:
     void Image3Click();
     void Image4Click();
     void Image5Click();
+    void Image6Click();
+    void Image7Click();
     void Button1Click();
     void FormClose(QCloseEvent* event) override;
 
@@ -31,6 +33,8 @@ public:
     ui::PictureButton* Image5;
     ui::PictureButton* Image1;
     ui::PictureButton* Image4;
+    ui::PictureButton* Image6;
+    ui::PictureButton* Image7;
     ui::PictureButton* Image2;
     QPushButton* Button1;
 };

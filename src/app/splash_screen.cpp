@@ -1,6 +1,7 @@
 #include "app/splash_screen.h"
 
 #include "admin/first_password_form.h"
+#include "admin/safekeeping_screens.h"
 #include "app/home_screen.h"
 #include "app/location_dialog.h"
 #include "app/main_window.h"
@@ -349,30 +350,65 @@ void TForm5::Timer1Timer()
             ADOConnection1.close();
         } catch (const store::DbError& error) {
             ADOConnection1.close();
-            ui::logFailure(QStringLiteral("open network database"), error);
-            ui::MessageBox::error(mainWindow, withReason(tr("Παρουσιάστηκε σφάλμα με τη βάση δεδομένων."), error));
+            // A damaged file is caught by the check below, with its own offer.
+            if (error.kind() != store::DbError::Damaged) {
+                ui::logFailure(QStringLiteral("open network database"), error);
+                ui::MessageBox::error(mainWindow,
+                                      withReason(tr("Παρουσιάστηκε σφάλμα με τη βάση δεδομένων."), error));
+                app::terminateApplication();
+                return;
+            }
+        }
+        // Two computers writing at once through a share that does not lock
+        // would damage the file without a word: such a share is not used.
+        if (!safekeeping::sharedFolderLocks(chosen)) {
+            if (ui::MessageBox::confirm(mainWindow, safekeeping::unsafeShareMessage() + QStringLiteral("\r\r") +
+                                                        tr("Νέα δοκιμή;")))
+                continue;
             app::terminateApplication();
             return;
         }
         break;
     }
 
-    qint64 passwords = 0;
-    try {
-        store::Operation operation(ADOConnection1);
-        passwords = operation.wholeNumber(ADOCommand1, QString::fromUtf8(sql::CountAdminPasswords));
-    } catch (const store::DbError& error) {
-        AdminState = 3;
-        ui::logFailure(QStringLiteral("open database and count administrator passwords"), error);
-        ui::MessageBox::error(mainWindow, withReason(tr("Παρουσιάστηκε σφάλμα."), error));
+    const QString filePath = NetworkMode == 2 ? QString() : store::parseConnectionString(ConnectionString).filePath;
+    // Damaged pages found now are told as such, with the newest copy to put
+    // back, rather than as whatever statement first trips over them.
+    if (NetworkMode != 2 && !safekeeping::fileIsWhole(mainWindow, filePath)) {
         app::terminateApplication();
         return;
     }
 
+    qint64 passwords = 0;
+    for (bool restored = false;;) {
+        try {
+            store::Operation operation(ADOConnection1);
+            passwords = operation.wholeNumber(ADOCommand1, QString::fromUtf8(sql::CountAdminPasswords));
+        } catch (const store::DbError& error) {
+            AdminState = 3;
+            if (error.kind() == store::DbError::Damaged && NetworkMode != 2 && !restored) {
+                restored = safekeeping::offerRestoreOfDamaged(mainWindow, filePath, error.text());
+                if (restored)
+                    continue;
+            } else {
+                ui::logFailure(QStringLiteral("open database and count administrator passwords"), error);
+                ui::MessageBox::error(mainWindow, withReason(tr("Παρουσιάστηκε σφάλμα."), error));
+            }
+            app::terminateApplication();
+            return;
+        }
+        break;
+    }
+
     // Everything the user does would fail at its first save: say so now.
     // The server answers for its own permissions.
-    if (NetworkMode != 2 && !app::databaseIsWritable(store::parseConnectionString(ConnectionString).filePath))
+    if (NetworkMode != 2 && !app::databaseIsWritable(filePath))
         ui::MessageBox::error(mainWindow, app::readOnlyDatabaseMessage());
+    // The day's copy of this computer's own file. A shared file's copies are
+    // the administrator's to take, not every interviewer's at every start;
+    // a file that cannot change needs none.
+    else if (NetworkMode == 0)
+        safekeeping::takeDailyCopy(mainWindow, filePath);
 
     // Two computers saving a first password at once can leave more than
     // one row; any stored password means the administrator exists. The

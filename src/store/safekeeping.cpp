@@ -32,6 +32,9 @@ constexpr char kAutomatic[] = "auto";
 constexpr char kBeforeRestore[] = "before-restore";
 constexpr char kDamaged[] = "damaged";
 constexpr qint64 kDaySeconds = 24 * 60 * 60;
+// What the lock probe says it met.
+constexpr char kKeptOut[] = "polvena lock probe: kept out";
+constexpr char kGotIn[] = "polvena lock probe: got in";
 
 // data-YYYYMMDD-HHMM[-kind][-n].mdb
 const QRegularExpression& copyPattern()
@@ -574,6 +577,41 @@ Restored restoreFrom(const QString& livePath, const QString& copyPath, bool dama
     throw DbError(QStringLiteral("The file kept changing while the copy was put back."), DbError::Busy);
 }
 
+Summary summarize(const QString& path)
+{
+    Handle db(openForReading(path));
+    sqlite3_stmt* statement = nullptr;
+    // Every interview adds one answer to each question: a survey's
+    // interviews are its fullest question's total.
+    if (sqlite3_prepare_v2(db,
+                           "SELECT (SELECT COUNT(*) FROM SURVEYS), (SELECT COALESCE(SUM(n), 0) FROM (SELECT MAX(s) "
+                           "AS n FROM (SELECT HASH_KEY, SUM(COUNT_SELECTIONS) AS s FROM POSSIBLE_ANSWERS GROUP BY "
+                           "HASH_KEY, QUESTION_ORDER) GROUP BY HASH_KEY))",
+                           -1, &statement, nullptr) != SQLITE_OK)
+        throw fileError(db);
+    Summary summary;
+    const int rc = sqlite3_step(statement);
+    if (rc == SQLITE_ROW) {
+        summary.surveys = sqlite3_column_int64(statement, 0);
+        summary.interviews = sqlite3_column_int64(statement, 1);
+    }
+    sqlite3_finalize(statement);
+    if (rc != SQLITE_ROW)
+        throw fileError(db);
+    return summary;
+}
+
+QDateTime takenAt(const QString& path)
+{
+    const QRegularExpressionMatch match = copyPattern().match(QFileInfo(path).fileName());
+    if (match.hasMatch()) {
+        const QDateTime when = QDateTime::fromString(match.captured(1), QStringLiteral("yyyyMMdd-HHmm"));
+        if (when.isValid())
+            return when;
+    }
+    return QFileInfo(path).lastModified();
+}
+
 void setLockProbeProgram(const QString& program, const QStringList& arguments)
 {
     probeProgram() = ProbeProgram{program, arguments};
@@ -591,13 +629,22 @@ bool locksKeepOut(const QString& path, const char* vfs)
         throw fileError(here);
 
     ProbeProgram probe = probeProgram();
-    if (probe.program.isEmpty())
-        probe = ProbeProgram{QCoreApplication::applicationFilePath(), {QStringLiteral("--probe-lock")}};
+    if (probe.program.isEmpty()) {
+        // The program itself; a test program finds it beside itself.
+        const QString beside = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("polvena"));
+        probe = ProbeProgram{QFileInfo(beside).isExecutable() ? beside : QCoreApplication::applicationFilePath(),
+                             {QStringLiteral("--probe-lock")}};
+    }
     QProcess other;
     other.start(probe.program, probe.arguments + QStringList{QFileInfo(path).absoluteFilePath()});
     const bool ended = other.waitForFinished(15000);
     sqlite3_exec(here, "ROLLBACK", nullptr, nullptr, nullptr);
-    if (!ended || other.exitStatus() != QProcess::NormalExit || other.exitCode() > 1) {
+    // Only the probe's own word counts: another program's exit status says
+    // nothing about the lock.
+    const QByteArray said = other.readAllStandardOutput();
+    const bool keptOut = said.contains(kKeptOut);
+    const bool gotIn = said.contains(kGotIn);
+    if (!ended || other.exitStatus() != QProcess::NormalExit || keptOut == gotIn) {
         other.kill();
         other.waitForFinished(1000);
         // Not knowing is no reason to turn the user away.
@@ -605,7 +652,7 @@ bool locksKeepOut(const QString& path, const char* vfs)
                      qPrintable(other.errorString() + QString::fromLocal8Bit(other.readAllStandardError())));
         return true;
     }
-    return other.exitCode() == 0;
+    return keptOut;
 }
 
 int probeLock(const QString& path)
@@ -620,14 +667,17 @@ int probeLock(const QString& path)
     const int rc = sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
     int result = 2;
     if ((rc & 0xff) == SQLITE_BUSY) {
+        std::printf("%s\n", kKeptOut);
         result = 0;
     } else if (rc == SQLITE_OK) {
         sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+        std::printf("%s\n", kGotIn);
         result = 1;
     } else {
         std::fprintf(stderr, "polvena: lock probe: %s\n", sqlite3_errmsg(db));
     }
     sqlite3_close_v2(db);
+    std::fflush(stdout);
     return result;
 }
 

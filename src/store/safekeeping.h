@@ -66,6 +66,16 @@ struct Restored {
 // file as it was.
 Restored restoreFrom(const QString& livePath, const QString& copyPath, bool damaged = false);
 
+// What a file holds, for a confirmation that says what would be lost:
+// surveys, and interviews counted in them (recorded or not).
+struct Summary {
+    qint64 surveys = 0;
+    qint64 interviews = 0;
+};
+Summary summarize(const QString& path);
+// When the copy was taken: the time in its name, else the file's own.
+QDateTime takenAt(const QString& path);
+
 // Whether the folder's locks keep a second computer out: takes the write
 // lock of the file here (through vfs, nullptr for the default) and has
 // another process try to take it. False when that process got in.

@@ -65,6 +65,13 @@ QString unreachableMessage()
               "Η εργασία δεν έχει πραγματοποιηθεί. Δοκιμάστε ξανά σε λίγο.");
 }
 
+QString damagedFileMessage()
+{
+    return tr("Το αρχείο της βάσης δεδομένων είναι κατεστραμμένο. Η εργασία δεν έχει πραγματοποιηθεί.\r"
+              "Κλείστε το πρόγραμμα και ξεκινήστε το ξανά: θα προταθεί η επαναφορά του νεότερου αντιγράφου "
+              "ασφαλείας.");
+}
+
 QString vanishedSurveyMessage()
 {
     return tr("Η έρευνα αυτή δεν υπάρχει πλέον στη βάση δεδομένων.\r"
@@ -89,6 +96,7 @@ void reportFailure(QWidget* parent, const QString& operation, const store::DbErr
     // screen's own text would suggest something else went wrong.
     MessageBox::error(parent, error.isBusy()                                 ? busyMessage()
                               : error.kind() == store::DbError::Unreachable ? unreachableMessage()
+                              : error.kind() == store::DbError::Damaged     ? damagedFileMessage()
                                                                             : message);
 }
 

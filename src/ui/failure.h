@@ -21,6 +21,8 @@ void logFailure(const QString& operation, const store::DbError& error);
 // "The database is busy on another computer; try again."
 QString busyMessage();
 // "The database server cannot be reached; nothing was done; try again."
+// An operation met damaged pages: the next start offers the newest copy.
+QString damagedFileMessage();
 QString unreachableMessage();
 // "This survey is no longer in the database; another computer probably
 // deleted it."

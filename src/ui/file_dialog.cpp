@@ -36,6 +36,8 @@ QString askFileName(QWidget* parent, const FileDialog::Request& request, QFileDi
     QFileDialog dialog(parent);
     dialog.setFileMode(mode);
     dialog.setAcceptMode(accept);
+    if (mode == QFileDialog::Directory)
+        dialog.setOption(QFileDialog::ShowDirsOnly);
     dialog.setDirectory(request.directory);
     dialog.setNameFilter(request.filter);
     dialog.setDefaultSuffix(request.defaultSuffix);
@@ -54,6 +56,11 @@ QString FileDialog::getOpenFileName(QWidget* parent, const Request& request)
 QString FileDialog::getSaveFileName(QWidget* parent, const Request& request)
 {
     return askFileName(parent, request, QFileDialog::AnyFile, QFileDialog::AcceptSave);
+}
+
+QString FileDialog::getExistingDirectory(QWidget* parent, const Request& request)
+{
+    return askFileName(parent, request, QFileDialog::Directory, QFileDialog::AcceptOpen);
 }
 
 void FileDialog::setNextFileName(const QString& path) { script().answers.append(path); }

@@ -24,6 +24,8 @@ public:
     // The same for a file to write: asks before an existing file is
     // replaced.
     static QString getSaveFileName(QWidget* parent, const Request& request);
+    // A folder to write into (the request's directory is offered first).
+    static QString getExistingDirectory(QWidget* parent, const Request& request);
 
     // Test seam: the next call returns this path without showing anything.
     static void setNextFileName(const QString& path);
