@@ -123,7 +123,7 @@ QString backupFolder()
     if (!kept.isEmpty())
         return kept;
     const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-    return documents.isEmpty() ? QDir::homePath() : documents;
+    return QFileInfo(documents).isDir() ? documents : QDir::homePath();
 }
 
 void backupNow(QWidget* parent)
@@ -141,6 +141,7 @@ void backupNow(QWidget* parent)
     }
     ui::FileDialog::Request request;
     request.directory = backupFolder();
+    request.caption = tr("Φάκελος για το αντίγραφο ασφαλείας");
     const QString folder = ui::FileDialog::getExistingDirectory(parent, request);
     if (folder.isEmpty())
         return;
@@ -179,6 +180,7 @@ void restoreCopy(QWidget* parent)
     const QString automatic = store::safekeeping::automaticFolder(live);
     request.directory = QFileInfo(automatic).isDir() ? automatic : backupFolder();
     request.filter = QStringLiteral("*.mdb");
+    request.caption = tr("Αντίγραφο ασφαλείας για επαναφορά");
     request.defaultSuffix = QStringLiteral("mdb");
     const QString copy = ui::FileDialog::getOpenFileName(parent, request);
     if (copy.isEmpty())

@@ -20,6 +20,7 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <atomic>
 #include <memory>
 
@@ -203,7 +204,14 @@ sqlite3* openFileHandle(const QString& path, int flags, const char* vfs)
     sqlite3* db = nullptr;
     const int opened = sqlite3_open_v2(QFile::encodeName(path).constData(), &db, flags, vfs);
     if (opened != SQLITE_OK) {
-        const DbError error = db ? sqliteError(db) : DbError(QStringLiteral("Out of memory."));
+        DbError error = db ? sqliteError(db) : DbError(QStringLiteral("Out of memory."));
+        // The system's reason beats the engine's "unable to open": a folder
+        // that may not be written or a full disk is told as such.
+        const int system = db ? sqlite3_system_errno(db) : 0;
+        if (system == EACCES || system == EPERM || system == EROFS)
+            error = DbError(error.text(), DbError::ReadOnly);
+        else if (system == ENOSPC || system == EDQUOT)
+            error = DbError(error.text(), DbError::DiskFull);
         sqlite3_close_v2(db);
         throw error;
     }

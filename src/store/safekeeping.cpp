@@ -108,14 +108,7 @@ DbError openFailure(const DbError& error, int systemError)
     }
 }
 
-sqlite3* openFile(const QString& path, int flags)
-{
-    try {
-        return openFileHandle(path, flags);
-    } catch (const DbError& error) {
-        throw openFailure(error, errno);
-    }
-}
+sqlite3* openFile(const QString& path, int flags) { return openFileHandle(path, flags); }
 
 // Reads what another computer may be writing: read-write so that a journal
 // left by a computer that stopped mid-write is rolled back first, read-only
@@ -220,6 +213,16 @@ QString copyIntoFolder(sqlite3* src, const QString& folder)
     const QString passing =
         QDir(folder).filePath(QStringLiteral(".copy-%1.mdb.part").arg(QCoreApplication::applicationPid()));
     removeWithJournal(passing);
+    // Made here first, for the system's own reason when it cannot be: the
+    // engine tells only that it could not open.
+    const int made = ::open(QFile::encodeName(passing).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (made < 0) {
+        const int why = errno;
+        throw openFailure(DbError(QStringLiteral("Cannot write in %1: %2")
+                                      .arg(folder, QString::fromLocal8Bit(std::strerror(why)))),
+                          why);
+    }
+    ::close(made);
     try {
         Handle dest(openFile(passing, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE));
         // One sync at the end instead of the engine's: the source's read

@@ -41,6 +41,8 @@ QString askFileName(QWidget* parent, const FileDialog::Request& request, QFileDi
     dialog.setDirectory(request.directory);
     dialog.setNameFilter(request.filter);
     dialog.setDefaultSuffix(request.defaultSuffix);
+    if (!request.caption.isEmpty())
+        dialog.setWindowTitle(request.caption);
     dialog.selectFile(request.fileName);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return QString();

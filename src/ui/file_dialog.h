@@ -17,6 +17,7 @@ public:
         QString fileName;
         QString filter;
         QString defaultSuffix;
+        QString caption; // the dialog's title; Qt's own when empty
     };
 
     // Returns the chosen path, or an empty text when cancelled.
