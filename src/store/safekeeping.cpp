@@ -110,20 +110,41 @@ DbError openFailure(const DbError& error, int systemError)
 
 sqlite3* openFile(const QString& path, int flags) { return openFileHandle(path, flags); }
 
+// A copy needs the file's read lock for one moment, while a writer holds
+// it for all but the gaps between its commits: a wait in short steps finds
+// such a gap where the program's usual 20 ms steps could go on missing it.
+int eagerBusyHandler(void* clock, int attempt)
+{
+    auto* started = static_cast<QElapsedTimer*>(clock);
+    if (attempt == 0 || !started->isValid())
+        started->start();
+    if (started->elapsed() >= busyTimeout())
+        return 0;
+    if (attempt % 64 == 0)
+        signalWaiting();
+    ::usleep(250);
+    return 1;
+}
+
 // Reads what another computer may be writing: read-write so that a journal
 // left by a computer that stopped mid-write is rolled back first, read-only
 // where this computer may not write.
 sqlite3* openForReading(const QString& path)
 {
+    static QElapsedTimer clock;
+    sqlite3* db = nullptr;
     try {
-        return openFileHandle(path, SQLITE_OPEN_READWRITE);
+        db = openFileHandle(path, SQLITE_OPEN_READWRITE);
     } catch (const DbError& error) {
         if (error.kind() != DbError::ReadOnly && error.kind() != DbError::Missing)
             throw;
         if (!QFileInfo::exists(path))
             throw;
-        return openFileHandle(path, SQLITE_OPEN_READONLY);
+        db = openFileHandle(path, SQLITE_OPEN_READONLY);
     }
+    clock.invalidate();
+    sqlite3_busy_handler(db, eagerBusyHandler, &clock);
+    return db;
 }
 
 void makeFolder(const QString& folder)
@@ -523,7 +544,7 @@ Restored restoreFrom(const QString& livePath, const QString& copyPath, bool dama
         return restored;
     }
 
-    Handle live(openFile(livePath, SQLITE_OPEN_READWRITE));
+    Handle live(openForReading(livePath));
     // The file as the engine holds it; read without a second opening, which
     // would drop this process's locks on it.
     sqlite3_file* file = nullptr;
