@@ -234,6 +234,14 @@ QString copyIntoFolder(sqlite3* src, const QString& folder)
     const QString passing =
         QDir(folder).filePath(QStringLiteral(".copy-%1.mdb.part").arg(QCoreApplication::applicationPid()));
     removeWithJournal(passing);
+    // What a copy cut short by a crash left behind; a copy another computer
+    // is writing into a shared folder right now is far younger than this.
+    const QFileInfoList leftovers =
+        QDir(folder).entryInfoList({QStringLiteral(".copy-*.mdb.part")}, QDir::Files | QDir::Hidden);
+    for (const QFileInfo& leftover : leftovers) {
+        if (leftover.lastModified().secsTo(QDateTime::currentDateTime()) > 60 * 60)
+            removeWithJournal(leftover.absoluteFilePath());
+    }
     // Made here first, for the system's own reason when it cannot be: the
     // engine tells only that it could not open.
     const int made = ::open(QFile::encodeName(passing).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
