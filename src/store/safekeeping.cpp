@@ -110,7 +110,13 @@ sqlite3* openFile(const QString& path, int flags)
     try {
         return openFileHandle(path, flags);
     } catch (const DbError& error) {
-        throw openFailure(error, errno);
+        int why = errno;
+        // A refused create is tried again read-only by the engine, whose
+        // errno then tells only that the file is not there: ask the folder.
+        if ((flags & SQLITE_OPEN_CREATE) && !QFileInfo::exists(path) &&
+            ::access(QFile::encodeName(QFileInfo(path).absolutePath()).constData(), W_OK) != 0)
+            why = errno;
+        throw openFailure(error, why);
     }
 }
 
