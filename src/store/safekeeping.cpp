@@ -486,7 +486,8 @@ bool quickCheck(const QString& path, QString* why)
         const DbError error = fileError(db);
         if (error.kind() != DbError::Damaged)
             throw error;
-        findings = QStringList{error.text()};
+        // The rows before the failure name the damaged pages.
+        findings.append(error.text());
     }
     if (findings == QStringList{QStringLiteral("ok")})
         return true;
