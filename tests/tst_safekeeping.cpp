@@ -80,8 +80,7 @@ private:
     [[noreturn]] void fail(const QString& what)
     {
         throw std::runtime_error(
-            (what + QStringLiteral(": ") + QString::fromUtf8(m_db ? sqlite3_errmsg(m_db) : "no memory"))
-                .toStdString());
+            (what + QStringLiteral(": ") + QString::fromUtf8(m_db ? sqlite3_errmsg(m_db) : "no memory")).toStdString());
     }
     sqlite3* m_db = nullptr;
 };
@@ -145,9 +144,9 @@ QByteArray contentDigest(const QString& path)
                      .value(0)
                      .join(QLatin1Char(','))
                      .toUtf8());
-    for (const QStringList& table : file.rows(
-             QStringLiteral("SELECT name FROM sqlite_schema WHERE type='table' AND name NOT LIKE 'sqlite_%' "
-                            "ORDER BY name"))) {
+    for (const QStringList& table :
+         file.rows(QStringLiteral("SELECT name FROM sqlite_schema WHERE type='table' AND name NOT LIKE 'sqlite_%' "
+                                  "ORDER BY name"))) {
         QStringList lines;
         for (const QStringList& row : file.rows(QStringLiteral("SELECT * FROM \"%1\"").arg(table.at(0))))
             lines.append(row.join(QChar(0x1f)));
@@ -236,8 +235,7 @@ qint64 interviewsOfOneMoment(const QString& copy, const QString& key, int questi
     const QList<QStringList> check = file.rows(QStringLiteral("PRAGMA integrity_check"));
     if (check != QList<QStringList>{{QStringLiteral("ok")}})
         throw std::runtime_error("integrity_check: " + check.value(0).join(QLatin1Char(' ')).toStdString());
-    const qint64 interviews =
-        file.number(QStringLiteral("SELECT COUNT(*) FROM INTERVIEWS WHERE HASH_KEY=?"), {key});
+    const qint64 interviews = file.number(QStringLiteral("SELECT COUNT(*) FROM INTERVIEWS WHERE HASH_KEY=?"), {key});
     const QList<QStringList> sums = file.rows(
         QStringLiteral("SELECT QUESTION_ORDER, SUM(COUNT_SELECTIONS) FROM POSSIBLE_ANSWERS WHERE HASH_KEY=? GROUP BY "
                        "QUESTION_ORDER"),
@@ -260,10 +258,7 @@ qint64 interviewsOfOneMoment(const QString& copy, const QString& key, int questi
     return interviews;
 }
 
-QDateTime at(int day, int hour, int minute = 0)
-{
-    return QDateTime(QDate(2026, 1, day), QTime(hour, minute));
-}
+QDateTime at(int day, int hour, int minute = 0) { return QDateTime(QDate(2026, 1, day), QTime(hour, minute)); }
 
 // The live file's bytes and every file beside it: "nothing was changed".
 struct Snapshot {
@@ -308,8 +303,8 @@ private slots:
 
         QProcess recorder;
         recorder.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        recorder.start(kit::toolPath("interview_recorder"), {live, QStringLiteral("live"), QStringLiteral("0"),
-                                                             QStringLiteral("7")});
+        recorder.start(kit::toolPath("interview_recorder"),
+                       {live, QStringLiteral("live"), QStringLiteral("0"), QStringLiteral("7")});
         QVERIFY(recorder.waitForStarted(10000));
         qint64 printed = 0;
         auto readPrinted = [&] {
@@ -336,8 +331,7 @@ private slots:
             qint64 liveAfter = 0;
             {
                 Plain file(live, SQLITE_OPEN_READONLY);
-                liveAfter =
-                    file.number(QStringLiteral("SELECT COUNT(*) FROM INTERVIEWS WHERE HASH_KEY='live'"));
+                liveAfter = file.number(QStringLiteral("SELECT COUNT(*) FROM INTERVIEWS WHERE HASH_KEY='live'"));
             }
             const qint64 inCopy = interviewsOfOneMoment(copy, QStringLiteral("live"), kQuestions);
             QVERIFY2(before <= inCopy && inCopy <= liveAfter,
@@ -408,7 +402,8 @@ private slots:
 
         const safe::Restored restored = safe::restoreFrom(live, copy);
         QVERIFY(restored.done());
-        QCOMPARE(QFileInfo(restored.replacedCopy).absolutePath(), QFileInfo(safe::automaticFolder(live)).absoluteFilePath());
+        QCOMPARE(QFileInfo(restored.replacedCopy).absolutePath(),
+                 QFileInfo(safe::automaticFolder(live)).absoluteFilePath());
         QVERIFY2(QFileInfo(restored.replacedCopy).fileName().endsWith(QLatin1String("-before-restore.mdb")),
                  qPrintable(restored.replacedCopy));
         QCOMPARE(contentDigest(restored.replacedCopy), replaced);
@@ -491,7 +486,8 @@ private slots:
         addSurvey(live, QStringLiteral("a"), QStringLiteral("Πρώτη"), 3, 2, 4);
         const QString copy = dir.filePath(QStringLiteral("copy.mdb"));
         if (kind == QLatin1String("foreign")) {
-            Plain(copy, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE).exec(QStringLiteral("CREATE TABLE T (A); INSERT INTO T VALUES (1)"));
+            Plain(copy, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE)
+                .exec(QStringLiteral("CREATE TABLE T (A); INSERT INTO T VALUES (1)"));
         } else if (kind == QLatin1String("text")) {
             QFile file(copy);
             QVERIFY(file.open(QIODevice::WriteOnly));
