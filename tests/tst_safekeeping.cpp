@@ -228,35 +228,50 @@ quint32 damageMiddleOf(const QString& path, const QString& table)
 // What a copy of the file must hold to be of one moment: a whole file whose
 // survey's every question counted the same interviews, as many as it has
 // records, each agreeing with its counts. Returns that number of
-// interviews; throws with the first disagreement.
-qint64 interviewsOfOneMoment(const QString& copy, const QString& key, int questions)
+// interviews, or -1 with the first disagreement in why.
+qint64 interviewsOfOneMoment(const QString& copy, const QString& key, int questions, QString* why)
 {
     Plain file(copy, SQLITE_OPEN_READONLY);
     const QList<QStringList> check = file.rows(QStringLiteral("PRAGMA integrity_check"));
-    if (check != QList<QStringList>{{QStringLiteral("ok")}})
-        throw std::runtime_error("integrity_check: " + check.value(0).join(QLatin1Char(' ')).toStdString());
+    if (check != QList<QStringList>{{QStringLiteral("ok")}}) {
+        *why = QStringLiteral("integrity_check: ") + check.value(0).join(QLatin1Char(' '));
+        return -1;
+    }
     const qint64 interviews = file.number(QStringLiteral("SELECT COUNT(*) FROM INTERVIEWS WHERE HASH_KEY=?"), {key});
     const QList<QStringList> sums = file.rows(
         QStringLiteral("SELECT QUESTION_ORDER, SUM(COUNT_SELECTIONS) FROM POSSIBLE_ANSWERS WHERE HASH_KEY=? GROUP BY "
                        "QUESTION_ORDER"),
         {key});
-    if (sums.size() != questions)
-        throw std::runtime_error("questions counted: " + std::to_string(sums.size()));
+    if (sums.size() != questions) {
+        *why = QStringLiteral("%1 questions counted").arg(sums.size());
+        return -1;
+    }
     for (const QStringList& sum : sums) {
-        if (sum.at(1).toLongLong() != interviews)
-            throw std::runtime_error(QStringLiteral("question %1 counted %2 interviews, %3 recorded")
-                                         .arg(sum.at(0), sum.at(1))
-                                         .arg(interviews)
-                                         .toStdString());
+        if (sum.at(1).toLongLong() != interviews) {
+            *why = QStringLiteral("question %1 counted %2 interviews, %3 recorded")
+                       .arg(sum.at(0), sum.at(1))
+                       .arg(interviews);
+            return -1;
+        }
     }
     for (const char* faults : {sql::CountsDisagreeingWithRecords, sql::InterviewsWithWrongResponses}) {
         const QList<QStringList> found = file.rows(QString::fromUtf8(faults));
-        if (!found.isEmpty())
-            throw std::runtime_error("counts and records disagree: " +
-                                     found.first().join(QLatin1Char(' ')).toStdString());
+        if (!found.isEmpty()) {
+            *why = QStringLiteral("counts and records disagree: ") + found.first().join(QLatin1Char(' '));
+            return -1;
+        }
     }
     return interviews;
 }
+
+// The interviews of the survey in a file of one moment, or fails the test.
+#define INTERVIEWS_OF_ONE_MOMENT(result, file, key, questions)                                                         \
+    qint64 result = 0;                                                                                                 \
+    {                                                                                                                  \
+        QString why;                                                                                                   \
+        result = interviewsOfOneMoment(file, key, questions, &why);                                                    \
+        QVERIFY2(result >= 0, qPrintable(QStringLiteral("%1: %2").arg(file, why)));                                    \
+    }
 
 QDateTime at(int day, int hour, int minute = 0) { return QDateTime(QDate(2026, 1, day), QTime(hour, minute)); }
 
@@ -333,7 +348,7 @@ private slots:
                 Plain file(live, SQLITE_OPEN_READONLY);
                 liveAfter = file.number(QStringLiteral("SELECT COUNT(*) FROM INTERVIEWS WHERE HASH_KEY='live'"));
             }
-            const qint64 inCopy = interviewsOfOneMoment(copy, QStringLiteral("live"), kQuestions);
+            INTERVIEWS_OF_ONE_MOMENT(inCopy, copy, QStringLiteral("live"), kQuestions);
             QVERIFY2(before <= inCopy && inCopy <= liveAfter,
                      qPrintable(QStringLiteral("round %1: %2 reported before the copy, %3 in it, %4 in the file after")
                                     .arg(round)
@@ -343,7 +358,8 @@ private slots:
             amidWrites += before < liveAfter;
             QCOMPARE(QFileInfo(copy).fileName(), safe::copyName(at(10, 9, round)));
             // The other survey is copied whole, untouched by the writes.
-            QCOMPARE(interviewsOfOneMoment(copy, QStringLiteral("bulk"), 20), qint64(3000));
+            INTERVIEWS_OF_ONE_MOMENT(bulkInCopy, copy, QStringLiteral("bulk"), 20);
+            QCOMPARE(bulkInCopy, qint64(3000));
             QTest::qWait(30);
         }
         // Still storing: its commits waited for the copies, none gave up.
@@ -415,6 +431,51 @@ private slots:
         QCOMPARE(other.rows(QStringLiteral("PRAGMA integrity_check")), QList<QStringList>{{QStringLiteral("ok")}});
         // And it can write there.
         other.exec(QStringLiteral("UPDATE POSSIBLE_ANSWERS SET COUNT_SELECTIONS=COUNT_SELECTIONS WHERE 0"));
+    }
+
+    // A computer goes on storing interviews while the copy is put back:
+    // each of its interviews is either in what the restore replaced and
+    // kept, or stored on top of the restored file; none is lost between the
+    // two, and the restore is not turned away by the writes.
+    void restoreWhileInterviewsAreStoredLosesNone()
+    {
+        constexpr int kQuestions = 12;
+        constexpr int kInterviews = 600;
+        QTemporaryDir dir;
+        const QString live = makeFile(dir.filePath(QStringLiteral("data.mdb")));
+        addSurvey(live, QStringLiteral("bulk"), QStringLiteral("Όγκος"), 20, 4, 3000);
+        addSurvey(live, QStringLiteral("live"), QStringLiteral("Σε εξέλιξη"), kQuestions, 3, 0);
+        const QString copy = safe::backupInto(live, dir.filePath(QStringLiteral("copies")), at(4, 8));
+
+        QProcess recorder;
+        recorder.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        recorder.start(kit::toolPath("interview_recorder"),
+                       {live, QStringLiteral("live"), QString::number(kInterviews), QStringLiteral("3")});
+        QVERIFY(recorder.waitForStarted(10000));
+        QByteArray output;
+        while (output.count("stored ") < 50) {
+            QVERIFY2(recorder.waitForReadyRead(20000), "the recorder stores nothing");
+            output += recorder.readAllStandardOutput();
+        }
+        safe::Restored restored;
+        try {
+            restored = safe::restoreFrom(live, copy);
+        } catch (const DbError& error) {
+            recorder.kill();
+            recorder.waitForFinished(10000);
+            QFAIL(qPrintable(error.text()));
+        }
+        QVERIFY(restored.done());
+        QVERIFY(recorder.waitForFinished(120000));
+        QCOMPARE(recorder.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(recorder.exitCode(), 0);
+
+        INTERVIEWS_OF_ONE_MOMENT(replaced, restored.replacedCopy, QStringLiteral("live"), kQuestions);
+        INTERVIEWS_OF_ONE_MOMENT(after, live, QStringLiteral("live"), kQuestions);
+        QVERIFY2(replaced >= 50 && replaced < kInterviews, qPrintable(QString::number(replaced)));
+        QCOMPARE(replaced + after, qint64(kInterviews));
+        INTERVIEWS_OF_ONE_MOMENT(bulk, live, QStringLiteral("bulk"), 20);
+        QCOMPARE(bulk, qint64(3000));
     }
 
     // A copy of the earlier version, taken while a computer held a survey,
