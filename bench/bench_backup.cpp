@@ -1,6 +1,7 @@
 // Copies of a large data.mdb: how long a checked copy takes (and its copy
-// and check apart), how long the start-up's damage check takes, and what a
-// copy costs a computer that stores interviews meanwhile.
+// and check apart), how long the start-up's damage check and putting a
+// copy back take, and what a copy or a restore costs a computer that stores
+// interviews meanwhile.
 //
 // Usage:
 //   bench_backup [megabytes] [rounds]
@@ -8,9 +9,9 @@
 //       medians of `rounds` (default 5) runs.
 //   bench_backup --writer PATH KEY MILLISECONDS TIMES
 //       (started by the benchmark itself) stores interviews into survey KEY
-//       of the file for the given time; prints "ready", and writes into the
-//       file TIMES one line "<start> <duration>" (monotonic clock,
-//       nanoseconds) per store.
+//       of the file for the given time, or until the file TIMES.stop
+//       appears; prints "ready", and writes into the file TIMES one line
+//       "<start> <duration>" (monotonic clock, nanoseconds) per store.
 
 #include "interviews/interview_store.h"
 #include "store/globals.h"
@@ -86,7 +87,8 @@ int writer(const QString& path, const QString& key, qint64 milliseconds, const Q
     }
     std::printf("ready\n");
     const qint64 end = monotonicNs() + milliseconds * 1000000;
-    for (int i = 0; monotonicNs() < end; ++i) {
+    const QString stop = timesPath + QStringLiteral(".stop");
+    for (int i = 0; monotonicNs() < end && !QFileInfo::exists(stop); ++i) {
         const qint64 start = monotonicNs();
         try {
             store::storeInterview(connection, command, key, stamp, selectionsFor(i), QStringLiteral("bench"));
@@ -170,31 +172,49 @@ int main(int argc, char* argv[])
         if (!safe::quickCheck(live))
             fail(QStringLiteral("the file is damaged"));
     });
+    // Putting a copy back: the file it replaces is kept and checked, and
+    // the copy written, under one write lock.
+    const QString restoreFrom = safe::backupInto(live, folder, when);
+    const double restore = bench::medianMillis(rounds, [&] {
+        const safe::Restored restored = safe::restoreFrom(live, restoreFrom);
+        if (!restored.done())
+            fail(QStringLiteral("a survey is held"));
+        QFile::remove(restored.replacedCopy);
+    });
     std::printf("median of %d, in ms:\n", rounds);
     std::printf("  backupInto (copy, check, name)  %8.0f   target <= 2000\n", backup);
     std::printf("    copy alone (one step + sync)  %8.0f\n", copy);
     std::printf("    checkCopy alone               %8.0f\n", check);
     std::printf("  quickCheck of the live file     %8.0f\n", quick);
+    std::printf("  restoreFrom (keep, check, put)  %8.0f\n", restore);
 
     // A computer storing interviews into the same file meanwhile.
     constexpr int kBackups = 3;
+    constexpr int kRestores = 2;
     constexpr qint64 kGapMs = 1500;
     const QString timesPath = dir.filePath(QStringLiteral("times.txt"));
     QProcess process;
     process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     process.start(QCoreApplication::applicationFilePath(),
-                  {QStringLiteral("--writer"), live, QStringLiteral("small"),
-                   QString::number(kGapMs * (kBackups + 1) + 2000), timesPath});
+                  {QStringLiteral("--writer"), live, QStringLiteral("small"), QStringLiteral("120000"), timesPath});
     if (!process.waitForStarted(10000) || !process.waitForReadyRead(20000) || !process.readLine().startsWith("ready"))
         fail(QStringLiteral("the writer did not start"));
     QList<QPair<qint64, qint64>> windows;
     QThread::msleep(kGapMs);
-    for (int b = 0; b < kBackups; ++b) {
+    for (int b = 0; b < kBackups + kRestores; ++b) {
         const qint64 start = monotonicNs();
-        QFile::remove(safe::backupInto(live, folder, when));
+        if (b < kBackups) {
+            QFile::remove(safe::backupInto(live, folder, when));
+        } else {
+            const safe::Restored restored = safe::restoreFrom(live, restoreFrom);
+            if (!restored.done())
+                fail(QStringLiteral("a survey is held"));
+            QFile::remove(restored.replacedCopy);
+        }
         windows.append({start, monotonicNs()});
         QThread::msleep(kGapMs);
     }
+    QFile(timesPath + QStringLiteral(".stop")).open(QIODevice::WriteOnly);
     if (!process.waitForFinished(120000) || process.exitCode() != 0)
         fail(QStringLiteral("the writer failed"));
     QFile times(timesPath);
@@ -215,9 +235,10 @@ int main(int argc, char* argv[])
             alone.push_back(s.duration / 1e6);
     }
     std::printf("with a writer storing interviews of %d questions into the same file (%d stores, median %.1f ms "
-                "outside the copies):\n",
+                "outside the copies and restores):\n",
                 kWriterQuestions, int(stores.size()), bench::median(alone));
-    for (const auto& window : windows) {
+    for (int w = 0; w < windows.size(); ++w) {
+        const auto& window = windows.at(w);
         double longest = 0;
         int during = 0;
         for (const Store& s : stores) {
@@ -226,8 +247,8 @@ int main(int argc, char* argv[])
                 longest = std::max(longest, s.duration / 1e6);
             }
         }
-        std::printf("  backup %6.0f ms; %d stores overlapped it, the longest %6.0f ms (busy wait 60000 ms)\n",
-                    (window.second - window.first) / 1e6, during, longest);
+        std::printf("  %-7s %6.0f ms; %d stores overlapped it, the longest %6.0f ms (busy wait 60000 ms)\n",
+                    w < kBackups ? "backup" : "restore", (window.second - window.first) / 1e6, during, longest);
     }
     return 0;
 }
