@@ -108,7 +108,20 @@ DbError openFailure(const DbError& error, int systemError)
     }
 }
 
-sqlite3* openFile(const QString& path, int flags) { return openFileHandle(path, flags); }
+sqlite3* openFile(const QString& path, int flags)
+{
+    try {
+        return openFileHandle(path, flags);
+    } catch (const DbError& error) {
+        int why = errno;
+        // A refused create is tried again read-only by the engine, whose
+        // errno then tells only that the file is not there: ask the folder.
+        if ((flags & SQLITE_OPEN_CREATE) && !QFileInfo::exists(path) &&
+            ::access(QFile::encodeName(QFileInfo(path).absolutePath()).constData(), W_OK) != 0)
+            why = errno;
+        throw openFailure(error, why);
+    }
+}
 
 // A copy needs the file's read lock for one moment, while a writer holds
 // it for all but the gaps between its commits: a wait in short steps finds
@@ -296,12 +309,40 @@ QString settle(const QString& passing, const QString& folder, const QDateTime& w
     }
 }
 
-quint32 changeCounter(sqlite3_file* file)
+// Writes the bytes of a file this connection holds locked into a new file
+// of folder under a passing name, read through the engine's own handle: a
+// second opening would drop this process's locks on it. Returns the
+// passing name; the caller checks and renames it.
+QString copyBytesIntoFolder(sqlite3_file* file, const QString& folder)
 {
-    unsigned char bytes[4] = {0, 0, 0, 0};
-    if (!file || !file->pMethods || file->pMethods->xRead(file, bytes, 4, 24) != SQLITE_OK)
-        return 0;
-    return (quint32(bytes[0]) << 24) | (quint32(bytes[1]) << 16) | (quint32(bytes[2]) << 8) | quint32(bytes[3]);
+    makeFolder(folder);
+    const QString passing =
+        QDir(folder).filePath(QStringLiteral(".copy-%1.mdb.part").arg(QCoreApplication::applicationPid()));
+    removeWithJournal(passing);
+    try {
+        sqlite3_int64 size = 0;
+        if (file->pMethods->xFileSize(file, &size) != SQLITE_OK)
+            throw DbError(QStringLiteral("Cannot tell the size of the file."), DbError::Damaged);
+        QFile out(passing);
+        if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+            const int why = errno;
+            throw openFailure(DbError(QStringLiteral("Cannot write %1: %2").arg(passing, out.errorString())), why);
+        }
+        QByteArray chunk(1 << 20, Qt::Uninitialized);
+        for (sqlite3_int64 at = 0; at < size; at += chunk.size()) {
+            const int bytes = int(std::min<sqlite3_int64>(chunk.size(), size - at));
+            if (file->pMethods->xRead(file, chunk.data(), bytes, at) != SQLITE_OK)
+                throw DbError(QStringLiteral("Cannot read the file at %1.").arg(at), DbError::Damaged);
+            if (out.write(chunk.constData(), bytes) != bytes || !out.flush()) {
+                const int why = errno;
+                throw openFailure(DbError(QStringLiteral("Cannot write %1: %2").arg(passing, out.errorString())), why);
+            }
+        }
+    } catch (...) {
+        removeWithJournal(passing);
+        throw;
+    }
+    return passing;
 }
 
 QStringList heldSurveys(sqlite3* db)
@@ -515,7 +556,8 @@ bool quickCheck(const QString& path, QString* why)
         const DbError error = fileError(db);
         if (error.kind() != DbError::Damaged)
             throw error;
-        findings = QStringList{error.text()};
+        // The rows before the failure name the damaged pages.
+        findings.append(error.text());
     }
     if (findings == QStringList{QStringLiteral("ok")})
         return true;
@@ -559,54 +601,49 @@ Restored restoreFrom(const QString& livePath, const QString& copyPath, bool dama
     if (sqlite3_file_control(live, "main", SQLITE_FCNTL_FILE_POINTER, &file) != SQLITE_OK || !file)
         throw DbError(QStringLiteral("The engine gave no file handle."));
 
-    for (int attempt = 0; attempt < 5; ++attempt) {
-        // One reading: nobody holds a survey, and what is kept is exactly
-        // the file of that moment.
-        run(live, "BEGIN");
-        QString passing;
-        quint32 before = 0;
+    sqlite3_backup* backup = sqlite3_backup_init(live, "main", staged, "main");
+    if (!backup)
+        throw fileError(live);
+    // The first step copies nothing: it takes the file's write lock and
+    // keeps it until the backup ends. The holds are read and the replaced
+    // file kept under that lock, so that no other computer's write can
+    // fall between them and the restore (a lock given up in between goes,
+    // under a steady writer, to that writer every time).
+    int rc = stepWaiting(backup, 0);
+    if (rc != SQLITE_OK) {
+        sqlite3_backup_finish(backup);
+        throw backupError(live, rc);
+    }
+    QString kept;
+    try {
+        const QString passing = copyBytesIntoFolder(file, folder);
         try {
-            restored.lockedSurveys = heldSurveys(live);
-            if (!restored.lockedSurveys.isEmpty()) {
-                run(live, "ROLLBACK");
-                return restored;
-            }
-            before = changeCounter(file);
-            passing = copyIntoFolder(live, folder);
-            run(live, "COMMIT");
+            Handle replaced(openFileHandle(passing, SQLITE_OPEN_READONLY));
+            restored.lockedSurveys = heldSurveys(replaced);
         } catch (...) {
-            sqlite3_exec(live, "ROLLBACK", nullptr, nullptr, nullptr);
+            removeWithJournal(passing);
             throw;
         }
-        const QString kept = settle(passing, folder, QDateTime::currentDateTime(), kBeforeRestore);
-
-        sqlite3_backup* backup = sqlite3_backup_init(live, "main", staged, "main");
-        if (!backup) {
-            QFile::remove(kept);
-            throw fileError(live);
-        }
-        // The first step copies nothing: it takes the file's write lock and
-        // keeps it until the backup ends.
-        int rc = stepWaiting(backup, 0);
-        if (rc == SQLITE_OK && changeCounter(file) != before) {
-            // Another computer wrote between the reading and the lock: what
-            // was read no longer stands.
+        if (!restored.lockedSurveys.isEmpty()) {
+            removeWithJournal(passing);
             sqlite3_backup_finish(backup);
-            QFile::remove(kept);
-            continue;
+            return restored;
         }
-        if (rc == SQLITE_OK)
-            rc = stepWaiting(backup, -1);
+        kept = settle(passing, folder, QDateTime::currentDateTime(), kBeforeRestore);
+    } catch (...) {
+        // Nothing was written: finishing gives the lock back.
         sqlite3_backup_finish(backup);
-        if (rc != SQLITE_DONE) {
-            // The engine rolled the file back; the kept copy is of no use.
-            QFile::remove(kept);
-            throw backupError(live, rc);
-        }
-        restored.replacedCopy = kept;
-        return restored;
+        throw;
     }
-    throw DbError(QStringLiteral("The file kept changing while the copy was put back."), DbError::Busy);
+    rc = stepWaiting(backup, -1);
+    sqlite3_backup_finish(backup);
+    if (rc != SQLITE_DONE) {
+        // The engine rolled the file back; the kept copy is of no use.
+        QFile::remove(kept);
+        throw backupError(live, rc);
+    }
+    restored.replacedCopy = kept;
+    return restored;
 }
 
 Summary summarize(const QString& path)
