@@ -74,15 +74,7 @@ QStringList copiesIn(const QString& folder)
     return QDir(folder).entryList({QStringLiteral("data-*.mdb")}, QDir::Files, QDir::Name);
 }
 
-QStringList openScreens(TForm1& window)
-{
-    QStringList names;
-    for (QMdiSubWindow* sub : window.MdiArea1->subWindowList()) {
-        if (sub->isVisible() && sub->widget())
-            names.append(sub->widget()->objectName());
-    }
-    return names;
-}
+QStringList openScreens(TForm1& window) { return kit::openScreenNames(window.MdiArea1); }
 
 // Answers the administrator password dialog once it shows: types the
 // password and goes on; a wrong one is then cancelled.

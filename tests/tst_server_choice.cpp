@@ -62,15 +62,7 @@ QString settingsFile()
         .fileName();
 }
 
-QStringList openScreens(TForm1& window)
-{
-    QStringList names;
-    for (QMdiSubWindow* sub : window.MdiArea1->subWindowList()) {
-        if (sub->isVisible() && sub->widget())
-            names.append(sub->widget()->objectName());
-    }
-    return names;
-}
+QStringList openScreens(TForm1& window) { return kit::openScreenNames(window.MdiArea1); }
 
 // Runs the start-up through the real main window and its splash.
 struct Startup {

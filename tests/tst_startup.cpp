@@ -39,15 +39,7 @@ const QString kError = QStringLiteral("Παρουσιάστηκε σφάλμα."
 // What the user picks in the file dialog of the network path.
 enum class Pick { Cancel, SharedDatabase, SharedDatabaseCapitalised, TextFileNamedDataMdb };
 
-QStringList openScreens(TForm1& window)
-{
-    QStringList names;
-    for (QMdiSubWindow* sub : window.MdiArea1->subWindowList()) {
-        if (sub->isVisible() && sub->widget())
-            names.append(sub->widget()->objectName());
-    }
-    return names;
-}
+QStringList openScreens(TForm1& window) { return kit::openScreenNames(window.MdiArea1); }
 
 void addPasswords(kit::TempDatabase& db, int count)
 {

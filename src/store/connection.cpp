@@ -199,6 +199,47 @@ void installTextCollation(sqlite3* db)
         throw sqliteError(db);
 }
 
+namespace
+{
+void guardFileHandle(sqlite3* db)
+{
+    // Files may come from a shared folder: refuse what a crafted file could
+    // make the engine do.
+    sqlite3_db_config(db, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
+    sqlite3_db_config(db, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
+    sqlite3_busy_handler(db, busyHandler, nullptr);
+    // No text the program stores comes near this; a larger value in a
+    // hostile file fails the statement that reads it instead of exhausting
+    // memory in the screens.
+    sqlite3_limit(db, SQLITE_LIMIT_LENGTH, kMaxValueBytes);
+    installTextCollation(db);
+}
+} // namespace
+
+int checkFileMark(sqlite3* db)
+{
+    sqlite3_stmt* statement = nullptr;
+    if (sqlite3_prepare_v2(db, "SELECT * FROM pragma_application_id, pragma_user_version", -1, &statement,
+                           nullptr) != SQLITE_OK)
+        throw sqliteError(db);
+    const int step = sqlite3_step(statement);
+    const int applicationId = step == SQLITE_ROW ? sqlite3_column_int(statement, 0) : 0;
+    const int schemaVersion = step == SQLITE_ROW ? sqlite3_column_int(statement, 1) : 0;
+    sqlite3_finalize(statement);
+    if (step != SQLITE_ROW)
+        throw sqliteError(db);
+    if (applicationId != kApplicationId)
+        throw DbError(QStringLiteral("The file is not a Polvena database."), DbError::NotOurs);
+    // A file already changed by a newer program may hold what this one
+    // would misread.
+    if (schemaVersion > kSchemaVersion)
+        throw DbError(QStringLiteral("The file was made by a newer version of the program."), DbError::Newer);
+    if (schemaVersion < 1)
+        throw DbError(QStringLiteral("The file is not a Polvena database: version %1.").arg(schemaVersion),
+                      DbError::NotOurs);
+    return schemaVersion;
+}
+
 sqlite3* openFileHandle(const QString& path, int flags, const char* vfs)
 {
     sqlite3* db = nullptr;
@@ -216,12 +257,8 @@ sqlite3* openFileHandle(const QString& path, int flags, const char* vfs)
         throw error;
     }
     sqlite3_extended_result_codes(db, 1);
-    sqlite3_db_config(db, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
-    sqlite3_db_config(db, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
-    sqlite3_busy_handler(db, busyHandler, nullptr);
-    sqlite3_limit(db, SQLITE_LIMIT_LENGTH, kMaxValueBytes);
     try {
-        installTextCollation(db);
+        guardFileHandle(db);
     } catch (...) {
         sqlite3_close_v2(db);
         throw;
@@ -346,38 +383,10 @@ void Connection::open()
     try {
         if (!db)
             throw DbError(QStringLiteral("The SQLite driver gave no handle."));
-        // Files may come from a shared folder: refuse what a crafted file
-        // could make the engine do.
-        sqlite3_db_config(db, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
-        sqlite3_db_config(db, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
-        sqlite3_busy_handler(db, busyHandler, nullptr);
-        // No text the program stores comes near this; a larger value in a
-        // hostile file fails the statement that reads it instead of
-        // exhausting memory in the screens.
-        sqlite3_limit(db, SQLITE_LIMIT_LENGTH, kMaxValueBytes);
         WaitScope wait;
-        installTextCollation(db);
+        guardFileHandle(db);
 
-        sqlite3_stmt* statement = nullptr;
-        if (sqlite3_prepare_v2(db, "SELECT * FROM pragma_application_id, pragma_user_version", -1, &statement,
-                               nullptr) != SQLITE_OK)
-            throw sqliteError(db);
-        const int step = sqlite3_step(statement);
-        const int applicationId = step == SQLITE_ROW ? sqlite3_column_int(statement, 0) : 0;
-        const int schemaVersion = step == SQLITE_ROW ? sqlite3_column_int(statement, 1) : 0;
-        sqlite3_finalize(statement);
-        if (step != SQLITE_ROW)
-            throw sqliteError(db);
-        if (applicationId != kApplicationId)
-            throw DbError(QStringLiteral("The file is not a Polvena database."), DbError::NotOurs);
-        // A file already changed by a newer program may hold what this one
-        // would misread.
-        if (schemaVersion > kSchemaVersion)
-            throw DbError(QStringLiteral("The file was made by a newer version of the program."), DbError::Newer);
-        if (schemaVersion < 1)
-            throw DbError(QStringLiteral("The file is not a Polvena database: version %1.").arg(schemaVersion),
-                          DbError::NotOurs);
-        int version = schemaVersion;
+        int version = checkFileMark(db);
         if (version < kSchemaVersion) {
             // Whoever opens an older file first brings it up to date, whole.
             // A file this computer may not write stays as it is and serves

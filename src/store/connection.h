@@ -76,6 +76,9 @@ void installTextCollation(sqlite3* db);
 // file's mark. flags are sqlite3_open_v2's; vfs nullptr is the default.
 // Throws DbError; the caller closes it with sqlite3_close_v2.
 sqlite3* openFileHandle(const QString& path, int flags, const char* vfs = nullptr);
+// The schema version of the file open on db; throws DbError NotOurs for a
+// file without the program's mark, Newer for one of a newer version.
+int checkFileMark(sqlite3* db);
 // The failure last reported on db, as a DbError of the matching kind.
 DbError fileError(sqlite3* db);
 DbError::Kind kindOfFileCode(int code);

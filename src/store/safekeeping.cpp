@@ -345,6 +345,27 @@ QString copyBytesIntoFolder(sqlite3_file* file, const QString& folder)
     return passing;
 }
 
+// The rows of a check pragma: "ok", or what it found. A damaged page that
+// stops the check is a finding too, after the rows that name it.
+QStringList checkFindings(sqlite3* db, const char* pragma)
+{
+    sqlite3_stmt* statement = nullptr;
+    QStringList findings;
+    int rc = sqlite3_prepare_v2(db, pragma, -1, &statement, nullptr);
+    if (rc == SQLITE_OK) {
+        while ((rc = sqlite3_step(statement)) == SQLITE_ROW)
+            findings.append(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(statement, 0))));
+        sqlite3_finalize(statement);
+    }
+    if (rc != SQLITE_OK && rc != SQLITE_DONE) {
+        const DbError error = fileError(db);
+        if (error.kind() != DbError::Damaged)
+            throw error;
+        findings.append(error.text());
+    }
+    return findings;
+}
+
 QStringList heldSurveys(sqlite3* db)
 {
     sqlite3_stmt* statement = nullptr;
@@ -445,33 +466,8 @@ void checkCopy(const QString& path)
     if (!QFileInfo(path).isFile())
         throw DbError(QStringLiteral("No such file: %1").arg(path), DbError::Missing);
     Handle db(openFileHandle(path, SQLITE_OPEN_READONLY));
-    sqlite3_stmt* statement = nullptr;
-    if (sqlite3_prepare_v2(db, "SELECT * FROM pragma_application_id, pragma_user_version", -1, &statement,
-                           nullptr) != SQLITE_OK)
-        throw fileError(db);
-    const int step = sqlite3_step(statement);
-    const int applicationId = step == SQLITE_ROW ? sqlite3_column_int(statement, 0) : 0;
-    const int version = step == SQLITE_ROW ? sqlite3_column_int(statement, 1) : 0;
-    sqlite3_finalize(statement);
-    if (step != SQLITE_ROW)
-        throw fileError(db);
-    if (applicationId != kApplicationId)
-        throw DbError(QStringLiteral("The file is not a Polvena database."), DbError::NotOurs);
-    if (version > kSchemaVersion)
-        throw DbError(QStringLiteral("The file was made by a newer version of the program."), DbError::Newer);
-    if (version < 1)
-        throw DbError(QStringLiteral("The file is not a Polvena database: version %1.").arg(version),
-                      DbError::NotOurs);
-
-    if (sqlite3_prepare_v2(db, "PRAGMA integrity_check(20)", -1, &statement, nullptr) != SQLITE_OK)
-        throw fileError(db);
-    QStringList findings;
-    int rc;
-    while ((rc = sqlite3_step(statement)) == SQLITE_ROW)
-        findings.append(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(statement, 0))));
-    sqlite3_finalize(statement);
-    if (rc != SQLITE_DONE)
-        throw fileError(db);
+    const int version = checkFileMark(db);
+    const QStringList findings = checkFindings(db, "PRAGMA integrity_check(20)");
     if (findings != QStringList{QStringLiteral("ok")})
         throw DbError(QStringLiteral("The file is damaged: %1").arg(findings.join(QStringLiteral("; "))),
                       DbError::Damaged);
@@ -544,21 +540,7 @@ QString newestCopy(const QString& livePath, const QStringList& otherFolders)
 bool quickCheck(const QString& path, QString* why)
 {
     Handle db(openForReading(path));
-    sqlite3_stmt* statement = nullptr;
-    QStringList findings;
-    int rc = sqlite3_prepare_v2(db, "PRAGMA quick_check(20)", -1, &statement, nullptr);
-    if (rc == SQLITE_OK) {
-        while ((rc = sqlite3_step(statement)) == SQLITE_ROW)
-            findings.append(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(statement, 0))));
-        sqlite3_finalize(statement);
-    }
-    if (rc != SQLITE_OK && rc != SQLITE_DONE) {
-        const DbError error = fileError(db);
-        if (error.kind() != DbError::Damaged)
-            throw error;
-        // The rows before the failure name the damaged pages.
-        findings.append(error.text());
-    }
+    const QStringList findings = checkFindings(db, "PRAGMA quick_check(20)");
     if (findings == QStringList{QStringLiteral("ok")})
         return true;
     if (why)

@@ -572,10 +572,12 @@ QWidget* ScreenHost::currentScreen() const
     return found;
 }
 
-QStringList ScreenHost::openScreenNames() const
+QStringList ScreenHost::openScreenNames() const { return kit::openScreenNames(m_area); }
+
+QStringList openScreenNames(QMdiArea* area)
 {
     QStringList names;
-    for (QMdiSubWindow* sub : m_area->subWindowList()) {
+    for (QMdiSubWindow* sub : area->subWindowList()) {
         if (sub->isVisible() && sub->widget())
             names.append(sub->widget()->objectName());
     }

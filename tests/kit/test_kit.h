@@ -14,6 +14,7 @@
 class QAbstractButton;
 class QComboBox;
 class QListWidget;
+class QMdiArea;
 struct sqlite3;
 
 namespace ui
@@ -171,6 +172,10 @@ template <class T> T* open()
     ui::showScreen(screen);
     return screen;
 }
+
+// The object names of the screens visible in a work area, such as the
+// real main window's.
+QStringList openScreenNames(QMdiArea* area);
 
 // Clicks a button and lets what the click started run to its end: screens
 // opened, closed and deleted.
