@@ -269,6 +269,22 @@ private slots:
         QCOMPARE(listing(m_prefix.path()), prefixBefore);
     }
 
+    // A start cut short while making data.mdb leaves only its unfinished
+    // file under another name; the next start makes the database anew.
+    void unfinishedDatabaseOfAnEarlierStartIsMadeAgain()
+    {
+        QTemporaryDir folder;
+        QVERIFY(folder.isValid());
+        const QString data = folder.filePath(QStringLiteral("data.mdb"));
+        QVERIFY(writeAll(data + QStringLiteral(".new"), QByteArray("SQLite format 3\0", 16)));
+        QString why;
+        QVERIFY2(app::prepareDataFolder(folder.path(), m_prefix.filePath(QStringLiteral("share/polvena")), &why),
+                 qPrintable(why));
+        QCOMPARE(databaseMarks(data), qMakePair(store::kApplicationId, store::kSchemaVersion));
+        QVERIFY(!QFileInfo::exists(data + QStringLiteral(".new")));
+        QVERIFY(QFileInfo::exists(folder.filePath(QStringLiteral("REPORT.rav"))));
+    }
+
     void dataFolderThatCannotBeMadeEndsTheProgram()
     {
         User user;
