@@ -1,5 +1,6 @@
 #include "app/program.h"
 
+#include "app/data_folder.h"
 #include "app/main_window.h"
 #include "app/single_instance.h"
 #include "app/termination.h"
@@ -81,6 +82,8 @@ int windowedRun(int argc, char* argv[])
     QApplication application(argc, argv);
     ui::installQtTranslation(&application);
     QCoreApplication::setApplicationName(QStringLiteral("Polvena by Darnholt"));
+    // Lets the desktop match the window to its menu entry and icon.
+    QGuiApplication::setDesktopFileName(QStringLiteral("org.example.polvena"));
     QApplication::setWindowIcon(ui::programIcon());
     MessageLog log;
 
@@ -90,6 +93,9 @@ int windowedRun(int argc, char* argv[])
                                                       "ταυτόχρονα."));
         return 1;
     }
+    // The main window takes the current folder as its start folder.
+    if (!enterStartFolder())
+        return 1;
 
     TForm1 window;
     // The screen resolution answer may already have ended the program.
