@@ -395,6 +395,35 @@ private slots:
         QCOMPARE(filesUnder(folder).size(), 2);
     }
 
+    // Links planted in the copies' folder, under the next copy's name and
+    // under the passing name, are neither followed nor replaced.
+    void backupFollowsNoPlantedLink()
+    {
+        QTemporaryDir dir;
+        const QString live = makeFile(dir.filePath(QStringLiteral("data.mdb")));
+        const QString folder = dir.filePath(QStringLiteral("copies"));
+        QVERIFY(QDir().mkpath(folder));
+        const QString victim = dir.filePath(QStringLiteral("victim.txt"));
+        {
+            QFile file(victim);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write("untouched");
+        }
+        const QString dangling = QDir(folder).filePath(QStringLiteral("data-20260103-1405.mdb"));
+        QVERIFY(QFile::link(dir.filePath(QStringLiteral("nowhere")), dangling));
+        QVERIFY(QFile::link(victim, QDir(folder).filePath(
+                                        QStringLiteral(".copy-%1.mdb.part").arg(QCoreApplication::applicationPid()))));
+
+        const QString copy = safe::backupInto(live, folder, at(3, 14, 5));
+        QCOMPARE(QFileInfo(copy).fileName(), QStringLiteral("data-20260103-1405-2.mdb"));
+        QVERIFY(!QFileInfo(copy).isSymLink());
+        QCOMPARE(contentDigest(copy), contentDigest(live));
+        QVERIFY(QFileInfo(dangling).isSymLink());
+        QFile file(victim);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), QByteArray("untouched"));
+    }
+
     // The restored content reaches a connection that stayed open on the
     // file; what it replaced is kept, row for row.
     void restoreReachesAnOpenConnectionAndKeepsWhatItReplaced()

@@ -233,9 +233,27 @@ QString freeName(const QString& folder, const QDateTime& when, const char* kind)
     for (int n = 1;; ++n) {
         const QString name = stem + (n > 1 ? QStringLiteral("-%1").arg(n) : QString()) + QStringLiteral(".mdb");
         const QString path = QDir(folder).filePath(name);
-        if (!QFileInfo::exists(path))
+        // A link of that name, even one to nothing, is somebody's too.
+        if (!QFileInfo::exists(path) && !QFileInfo(path).isSymLink())
             return path;
     }
+}
+
+// A new file under a passing name, made here rather than by the engine: its
+// own reason when it cannot be (the engine tells only that it could not
+// open), and never through a link planted under that name.
+int createPassing(const QString& passing)
+{
+    removeWithJournal(passing);
+    const int made =
+        ::open(QFile::encodeName(passing).constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    if (made < 0) {
+        const int why = errno;
+        throw openFailure(DbError(QStringLiteral("Cannot write %1: %2")
+                                      .arg(passing, QString::fromLocal8Bit(std::strerror(why)))),
+                          why);
+    }
+    return made;
 }
 
 // Writes a copy of what src reads into a new file of folder under a
@@ -255,16 +273,7 @@ QString copyIntoFolder(sqlite3* src, const QString& folder)
         if (leftover.lastModified().secsTo(QDateTime::currentDateTime()) > 60 * 60)
             removeWithJournal(leftover.absoluteFilePath());
     }
-    // Made here first, for the system's own reason when it cannot be: the
-    // engine tells only that it could not open.
-    const int made = ::open(QFile::encodeName(passing).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-    if (made < 0) {
-        const int why = errno;
-        throw openFailure(DbError(QStringLiteral("Cannot write in %1: %2")
-                                      .arg(folder, QString::fromLocal8Bit(std::strerror(why)))),
-                          why);
-    }
-    ::close(made);
+    ::close(createPassing(passing));
     try {
         Handle dest(openFile(passing, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE));
         // One sync at the end instead of the engine's: the source's read
@@ -323,8 +332,8 @@ QString copyBytesIntoFolder(sqlite3_file* file, const QString& folder)
         sqlite3_int64 size = 0;
         if (file->pMethods->xFileSize(file, &size) != SQLITE_OK)
             throw DbError(QStringLiteral("Cannot tell the size of the file."), DbError::Damaged);
-        QFile out(passing);
-        if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+        QFile out;
+        if (!out.open(createPassing(passing), QIODevice::WriteOnly, QFileDevice::AutoCloseHandle)) {
             const int why = errno;
             throw openFailure(DbError(QStringLiteral("Cannot write %1: %2").arg(passing, out.errorString())), why);
         }
