@@ -404,6 +404,64 @@ private slots:
                  qPrintable(scripted.texts().at(1)));
     }
 
+    // A shared file is read whole by its check: each computer checks it at
+    // its first start of the day, not at every start.
+    void sharedFileCheckedOnceADay()
+    {
+        KIT_FILE_ONLY();
+        QTemporaryDir start;
+        kit::TempDatabase shared;
+        shared.setAdminPassword(kAdminPassword);
+        const QString key = shared.addSurvey(QStringLiteral("Έρευνα"));
+        shared.addQuestion(key, 1, QStringLiteral("Ερώτηση"));
+        for (int i = 0; i < 300; ++i)
+            shared.addAnswer(key, 1, QStringLiteral("Απάντηση %1 ").arg(i) + QString(100, QChar(u'γ')), i);
+        QDir::setCurrent(start.path());
+        const auto startOnce = [&](TForm1*& window) {
+            TForm4::setNextChoice(TForm4::Network);
+            ui::FileDialog::setNextFileName(shared.path());
+            window = new TForm1;
+            window->show();
+            window->splash()->Timer1Timer();
+            kit::ScreenHost::settle();
+        };
+        const QString hint = QStringLiteral(
+            "Στo επόμενο παράθυρο να δείξετε τη διαδρομή δικτύου στην οποία βρίσκεται η βάση δεδομένων data.mdb");
+
+        TForm1* window = nullptr;
+        {
+            kit::ScriptedMessages scripted;
+            startOnce(window);
+            QCOMPARE(scripted.texts(), QStringList{hint});
+            QCOMPARE(openScreens(*window), QStringList{QStringLiteral("TForm3")});
+            delete window;
+        }
+        // Damage where the start-up itself reads nothing.
+        {
+            QFile file(shared.path());
+            QVERIFY(file.open(QIODevice::ReadWrite));
+            QVERIFY(file.seek((file.size() / 4096 / 2) * 4096));
+            file.write(QByteArray(4096, '\x5a'));
+        }
+        {
+            kit::ScriptedMessages scripted;
+            startOnce(window);
+            QCOMPARE(scripted.texts(), QStringList{hint});
+            delete window;
+        }
+        // The next day's first start finds it.
+        QSettings(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("Darnholt"), QStringLiteral("Polvena"))
+            .setValue(QStringLiteral("check/sharedDay"), QDate::currentDate().addDays(-1).toString(Qt::ISODate));
+        {
+            kit::ScriptedMessages scripted;
+            startOnce(window);
+            QCOMPARE(scripted.texts().size(), 2);
+            QCOMPARE(scripted.texts().at(1), safekeeping::damagedMessage(QString()));
+            QVERIFY(app::terminationRequested());
+            delete window;
+        }
+    }
+
     // The start-up takes the day's copy silently; a backups folder it may
     // not write gets a warning, and the program goes on.
     void startupTakesTheDaysCopy_data()

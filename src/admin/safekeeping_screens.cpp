@@ -40,6 +40,8 @@ QSettings settings()
 }
 
 const QString kFolderKey = QStringLiteral("backup/folder");
+const QString kCheckedFileKey = QStringLiteral("check/sharedFile");
+const QString kCheckedDayKey = QStringLiteral("check/sharedDay");
 
 QString livePath() { return store::parseConnectionString(ConnectionString).filePath; }
 
@@ -312,13 +314,26 @@ bool offerRestoreOfDamaged(QWidget* parent, const QString& path, const QString& 
     return true;
 }
 
-bool fileIsWhole(QWidget* parent, const QString& path)
+bool fileIsWhole(QWidget* parent, const QString& path, bool shared)
 {
+    const QString checkedFile = QFileInfo(path).absoluteFilePath();
+    const QString today = QDate::currentDate().toString(Qt::ISODate);
+    if (shared) {
+        const QSettings kept = settings();
+        if (kept.value(kCheckedFileKey).toString() == checkedFile && kept.value(kCheckedDayKey).toString() == today)
+            return true;
+    }
     QString findings;
     try {
         WaitCursor wait;
-        if (store::safekeeping::quickCheck(path, &findings))
+        if (store::safekeeping::quickCheck(path, &findings)) {
+            if (shared) {
+                QSettings kept = settings();
+                kept.setValue(kCheckedFileKey, checkedFile);
+                kept.setValue(kCheckedDayKey, today);
+            }
             return true;
+        }
     } catch (const store::DbError& error) {
         // Not a verdict on the pages: the opening that follows reports it.
         ui::logFailure(QStringLiteral("check the database"), error);

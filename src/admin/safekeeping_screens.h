@@ -32,8 +32,10 @@ QString backupFolder();
 // test that cannot run is no reason to refuse.
 bool sharedFolderLocks(const QString& path);
 // A damaged file is told as such, naming the newest copy, which the user
-// may put back at once. True when the file is whole, or whole again.
-bool fileIsWhole(QWidget* parent, const QString& path);
+// may put back at once. True when the file is whole, or whole again. A
+// shared file is read whole over the network for this, so each computer
+// checks it at its first start of the day only.
+bool fileIsWhole(QWidget* parent, const QString& path, bool shared = false);
 // A damaged file met later, by an operation: the same offer.
 bool offerRestoreOfDamaged(QWidget* parent, const QString& path, const QString& findings);
 // The day's automatic copy beside a local file; a warning when it fails.

@@ -374,7 +374,7 @@ void TForm5::Timer1Timer()
     const QString filePath = NetworkMode == 2 ? QString() : store::parseConnectionString(ConnectionString).filePath;
     // Damaged pages found now are told as such, with the newest copy to put
     // back, rather than as whatever statement first trips over them.
-    if (NetworkMode != 2 && !safekeeping::fileIsWhole(mainWindow, filePath)) {
+    if (NetworkMode != 2 && !safekeeping::fileIsWhole(mainWindow, filePath, NetworkMode == 1)) {
         app::terminateApplication();
         return;
     }
