@@ -170,8 +170,10 @@ private slots:
     {
         QTest::addColumn<QString>("fault");
         QTest::addColumn<QString>("reason");
-        QTest::newRow("read-only folder") << "read-only" << "δεν επιτρέπει εγγραφή";
-        QTest::newRow("full disk") << "full" << "Δεν υπάρχει αρκετός ελεύθερος χώρος";
+        QTest::newRow("read-only folder") << "read-only"
+                                          << "δεν επιτρέπει εγγραφή";
+        QTest::newRow("full disk") << "full"
+                                   << "Δεν υπάρχει αρκετός ελεύθερος χώρος";
     }
 
     void backupNowTellsWhyNoCopyWasWritten()
@@ -217,16 +219,16 @@ private slots:
         const QString confirm = QStringLiteral("Η βάση δεδομένων θα αντικατασταθεί από το αντίγραφο της ");
         QTest::newRow("restored") << kAdminPassword << "copy" << false << QList<A>{A::Yes}
                                   << QStringList{confirm, QStringLiteral("Η επαναφορά ολοκληρώθηκε.")} << true;
-        QTest::newRow("not confirmed") << kAdminPassword << "copy" << false << QList<A>{A::No}
-                                       << QStringList{confirm} << false;
-        QTest::newRow("wrong password") << "λάθος" << "" << false << QList<A>{}
+        QTest::newRow("not confirmed") << kAdminPassword << "copy" << false << QList<A>{A::No} << QStringList{confirm}
+                                       << false;
+        QTest::newRow("wrong password") << "λάθος"
+                                        << "" << false << QList<A>{}
                                         << QStringList{QStringLiteral("Λανθασμένο password.")} << false;
         QTest::newRow("a survey held by a computer")
             << kAdminPassword << "copy" << true << QList<A>{A::Yes}
             << QStringList{confirm, QStringLiteral("Η επαναφορά δεν έγινε, γιατί αυτές οι έρευνες")} << false;
         QTest::newRow("another program's file")
-            << kAdminPassword << "foreign" << false << QList<A>{}
-            << QStringList{QStringLiteral("Το αρχείο ")} << false;
+            << kAdminPassword << "foreign" << false << QList<A>{} << QStringList{QStringLiteral("Το αρχείο ")} << false;
         QTest::newRow("the live file itself")
             << kAdminPassword << "live" << false << QList<A>{}
             << QStringList{QStringLiteral("Το αρχείο που επιλέξατε είναι η ίδια η βάση δεδομένων")} << false;
@@ -543,8 +545,7 @@ private slots:
 
         QVERIFY(app::terminationRequested());
         QCOMPARE(scripted.texts().size(), 2);
-        QCOMPARE(scripted.texts().at(1),
-                 safekeeping::unsafeShareMessage() + QStringLiteral("\r\rΝέα δοκιμή;"));
+        QCOMPARE(scripted.texts().at(1), safekeeping::unsafeShareMessage() + QStringLiteral("\r\rΝέα δοκιμή;"));
         QCOMPARE(openScreens(window), QStringList());
         QCOMPARE(bytesOf(shared.path()), before);
     }

@@ -4,7 +4,8 @@
 
 class QPushButton;
 
-namespace ui {
+namespace ui
+{
 class PictureButton;
 }
 

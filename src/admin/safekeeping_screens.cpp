@@ -9,6 +9,7 @@
 #include "ui/file_dialog.h"
 #include "ui/message_box.h"
 #include "ui/screen.h"
+#include "ui/settings.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -33,11 +34,7 @@ QString tr(const char* text) { return QCoreApplication::translate("Safekeeping",
 
 const char* g_lockTestVfs = nullptr;
 
-QSettings settings()
-{
-    return QSettings(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("Darnholt"),
-                     QStringLiteral("Polvena"));
-}
+QSettings settings() { return ui::userSettings(); }
 
 const QString kFolderKey = QStringLiteral("backup/folder");
 const QString kCheckedFileKey = QStringLiteral("check/sharedFile");
@@ -153,14 +150,15 @@ void backupNow(QWidget* parent)
         copy = store::safekeeping::backupInto(livePath(), folder, QDateTime::currentDateTime());
     } catch (const store::DbError& error) {
         ui::logFailure(QStringLiteral("back up the database"), error);
-        ui::MessageBox::error(parent, withReason(tr("Το αντίγραφο ασφαλείας δεν δημιουργήθηκε."),
-                                                 reasonOf(error, folder)));
+        ui::MessageBox::error(parent,
+                              withReason(tr("Το αντίγραφο ασφαλείας δεν δημιουργήθηκε."), reasonOf(error, folder)));
         return;
     }
     QSettings kept = settings();
     kept.setValue(kFolderKey, QFileInfo(folder).absoluteFilePath());
     ui::MessageBox::information(
-        parent, tr("Το αντίγραφο ασφαλείας δημιουργήθηκε και ελέγχθηκε. Βρίσκεται στο αρχείο:\r%1").arg(shownPath(copy)));
+        parent,
+        tr("Το αντίγραφο ασφαλείας δημιουργήθηκε και ελέγχθηκε. Βρίσκεται στο αρχείο:\r%1").arg(shownPath(copy)));
 }
 
 void restoreCopy(QWidget* parent)
@@ -232,20 +230,20 @@ void restoreCopy(QWidget* parent)
     } catch (const store::DbError& error) {
         ui::logFailure(QStringLiteral("restore the database"), error);
         const QString refusal = refusalOf(error, copy);
-        ui::MessageBox::error(parent, withReason(tr("Η επαναφορά δεν έγινε."),
-                                                 refusal.isEmpty() ? reasonOf(error, automatic) : refusal) +
-                                          QStringLiteral("\r") + nothingChanged());
+        ui::MessageBox::error(
+            parent, withReason(tr("Η επαναφορά δεν έγινε."), refusal.isEmpty() ? reasonOf(error, automatic) : refusal) +
+                        QStringLiteral("\r") + nothingChanged());
         return;
     }
     if (!restored.done()) {
-        ui::MessageBox::error(
-            parent, tr("Η επαναφορά δεν έγινε, γιατί αυτές οι έρευνες χρησιμοποιούνται αυτή τη στιγμή σε "
-                       "υπολογιστή:\r%1\r\r"
-                       "Ζητήστε να κλείσει το πρόγραμμα σε εκείνους τους υπολογιστές. Αν κάποιος υπολογιστής "
-                       "σταμάτησε χωρίς να κλείσει το πρόγραμμα, ξεκλειδώστε την έρευνα από τα "
-                       "«Στοιχεία ερευνών».\r")
-                            .arg(restored.lockedSurveys.join(QStringLiteral("\r"))) +
-                        nothingChanged());
+        ui::MessageBox::error(parent,
+                              tr("Η επαναφορά δεν έγινε, γιατί αυτές οι έρευνες χρησιμοποιούνται αυτή τη στιγμή σε "
+                                 "υπολογιστή:\r%1\r\r"
+                                 "Ζητήστε να κλείσει το πρόγραμμα σε εκείνους τους υπολογιστές. Αν κάποιος υπολογιστής "
+                                 "σταμάτησε χωρίς να κλείσει το πρόγραμμα, ξεκλειδώστε την έρευνα από τα "
+                                 "«Στοιχεία ερευνών».\r")
+                                      .arg(restored.lockedSurveys.join(QStringLiteral("\r"))) +
+                                  nothingChanged());
         return;
     }
     ui::MessageBox::information(parent, tr("Η επαναφορά ολοκληρώθηκε.\rΗ βάση δεδομένων όπως ήταν πριν φυλάχτηκε "
@@ -302,10 +300,10 @@ bool offerRestoreOfDamaged(QWidget* parent, const QString& path, const QString& 
     } catch (const store::DbError& error) {
         ui::logFailure(QStringLiteral("restore the damaged database"), error);
         const QString refusal = refusalOf(error, newest);
-        ui::MessageBox::error(parent, withReason(tr("Η επαναφορά δεν έγινε."),
-                                                 refusal.isEmpty()
-                                                     ? reasonOf(error, store::safekeeping::automaticFolder(path))
-                                                     : refusal));
+        ui::MessageBox::error(
+            parent,
+            withReason(tr("Η επαναφορά δεν έγινε."),
+                       refusal.isEmpty() ? reasonOf(error, store::safekeeping::automaticFolder(path)) : refusal));
         return false;
     }
     ui::MessageBox::information(parent, tr("Η επαναφορά ολοκληρώθηκε.\rΤο κατεστραμμένο αρχείο φυλάχτηκε στο "

@@ -6,6 +6,7 @@
 #include "ui/look.h"
 #include "ui/message_box.h"
 #include "ui/screen.h"
+#include "ui/settings.h"
 #include "ui/widgets.h"
 
 #include <QGuiApplication>
@@ -40,12 +41,7 @@ Script& script()
     return instance;
 }
 
-// Kept per user, beside nothing else: the program has no other settings.
-QSettings settings()
-{
-    return QSettings(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("Darnholt"),
-                     QStringLiteral("Polvena"));
-}
+QSettings settings() { return ui::userSettings(); }
 
 const QString kServerKey = QStringLiteral("server/host");
 const QString kPortKey = QStringLiteral("server/port");

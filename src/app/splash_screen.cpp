@@ -353,8 +353,7 @@ void TForm5::Timer1Timer()
             // A damaged file is caught by the check below, with its own offer.
             if (error.kind() != store::DbError::Damaged) {
                 ui::logFailure(QStringLiteral("open network database"), error);
-                ui::MessageBox::error(mainWindow,
-                                      withReason(tr("Παρουσιάστηκε σφάλμα με τη βάση δεδομένων."), error));
+                ui::MessageBox::error(mainWindow, withReason(tr("Παρουσιάστηκε σφάλμα με τη βάση δεδομένων."), error));
                 app::terminateApplication();
                 return;
             }
@@ -362,8 +361,8 @@ void TForm5::Timer1Timer()
         // Two computers writing at once through a share that does not lock
         // would damage the file without a word: such a share is not used.
         if (!safekeeping::sharedFolderLocks(chosen)) {
-            if (ui::MessageBox::confirm(mainWindow, safekeeping::unsafeShareMessage() + QStringLiteral("\r\r") +
-                                                        tr("Νέα δοκιμή;")))
+            if (ui::MessageBox::confirm(mainWindow,
+                                        safekeeping::unsafeShareMessage() + QStringLiteral("\r\r") + tr("Νέα δοκιμή;")))
                 continue;
             app::terminateApplication();
             return;

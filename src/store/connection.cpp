@@ -20,8 +20,8 @@
 #include <sqlite3.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <atomic>
+#include <cerrno>
 #include <memory>
 
 namespace store
@@ -219,8 +219,8 @@ void guardFileHandle(sqlite3* db)
 int checkFileMark(sqlite3* db)
 {
     sqlite3_stmt* statement = nullptr;
-    if (sqlite3_prepare_v2(db, "SELECT * FROM pragma_application_id, pragma_user_version", -1, &statement,
-                           nullptr) != SQLITE_OK)
+    if (sqlite3_prepare_v2(db, "SELECT * FROM pragma_application_id, pragma_user_version", -1, &statement, nullptr) !=
+        SQLITE_OK)
         throw sqliteError(db);
     const int step = sqlite3_step(statement);
     const int applicationId = step == SQLITE_ROW ? sqlite3_column_int(statement, 0) : 0;
@@ -827,8 +827,7 @@ void Operation::beginOnServer(const QString& lockStatement, const QStringList& p
     WaitScope wait;
     server::runWaiting(m_connection.database(),
                        QStringLiteral("BEGIN ISOLATION LEVEL READ COMMITTED;\n") +
-                           server::withLiterals(m_connection.database(), server::translate(lockStatement),
-                                                parameters));
+                           server::withLiterals(m_connection.database(), server::translate(lockStatement), parameters));
 }
 
 void Operation::beginImmediate()

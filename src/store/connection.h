@@ -13,7 +13,8 @@
 class QSqlQuery;
 struct sqlite3;
 
-namespace store {
+namespace store
+{
 
 // A failure of one piece of database work. It carries the engine's text for
 // diagnostics; screens decide which message the user sees.
@@ -23,22 +24,22 @@ public:
     // What went wrong, as far as a screen needs to tell it apart.
     enum Kind {
         Other,
-        Busy,          // another computer held the file for the whole wait
-        ReadOnly,      // the file or its folder cannot be written
-        DiskFull,      // no room left for the file or its journal
-        Missing,       // the file cannot be opened
-        NotOurs,       // not a database of this program
-        Newer,         // made by a newer version of the program
-        BrokenText,    // a value holds half a character
-        Gone,          // the survey the screen works on no longer exists
-        Stale,         // another computer changed what the screen read (the
-                       // survey's state or its questionnaire); reopen it
-        Unreachable,   // the database server cannot be reached, or the
-                       // connection to it was lost (the next operation
-                       // connects anew)
-        Denied,        // the server refused the user name or password
-        Damaged,       // the file's pages are damaged (a disk fault, a copy
-                       // cut short, a share that let two computers write)
+        Busy,        // another computer held the file for the whole wait
+        ReadOnly,    // the file or its folder cannot be written
+        DiskFull,    // no room left for the file or its journal
+        Missing,     // the file cannot be opened
+        NotOurs,     // not a database of this program
+        Newer,       // made by a newer version of the program
+        BrokenText,  // a value holds half a character
+        Gone,        // the survey the screen works on no longer exists
+        Stale,       // another computer changed what the screen read (the
+                     // survey's state or its questionnaire); reopen it
+        Unreachable, // the database server cannot be reached, or the
+                     // connection to it was lost (the next operation
+                     // connects anew)
+        Denied,      // the server refused the user name or password
+        Damaged,     // the file's pages are damaged (a disk fault, a copy
+                     // cut short, a share that let two computers write)
     };
     explicit DbError(const QString& text, Kind kind = Other);
     QString text() const { return m_text; }

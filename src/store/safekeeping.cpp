@@ -249,9 +249,9 @@ int createPassing(const QString& passing)
         ::open(QFile::encodeName(passing).constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
     if (made < 0) {
         const int why = errno;
-        throw openFailure(DbError(QStringLiteral("Cannot write %1: %2")
-                                      .arg(passing, QString::fromLocal8Bit(std::strerror(why)))),
-                          why);
+        throw openFailure(
+            DbError(QStringLiteral("Cannot write %1: %2").arg(passing, QString::fromLocal8Bit(std::strerror(why)))),
+            why);
     }
     return made;
 }

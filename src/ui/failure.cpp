@@ -94,7 +94,7 @@ void reportFailure(QWidget* parent, const QString& operation, const store::DbErr
     logFailure(operation, error);
     // A lost server, like a busy file, is worth another try later; the
     // screen's own text would suggest something else went wrong.
-    MessageBox::error(parent, error.isBusy()                                 ? busyMessage()
+    MessageBox::error(parent, error.isBusy()                                ? busyMessage()
                               : error.kind() == store::DbError::Unreachable ? unreachableMessage()
                               : error.kind() == store::DbError::Damaged     ? damagedFileMessage()
                                                                             : message);

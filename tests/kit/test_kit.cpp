@@ -11,9 +11,9 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
-#include <QCoreApplication>
 #include <QListWidget>
 #include <QMdiSubWindow>
 #include <QTest>
@@ -24,9 +24,9 @@
 #include <QUrl>
 #include <QUrlQuery>
 
+#include "interviews/interview_store.h"
 #include "store/server.h"
 #include "store/text.h"
-#include "interviews/interview_store.h"
 
 #include <libpq-fe.h>
 #include <sqlite3.h>
@@ -75,9 +75,8 @@ bool serverReady()
         static OwnServer own;
         // The server runs as another user when this is root: it must reach
         // its folder.
-        QFile::setPermissions(own.dir.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner |
-                                                  QFileDevice::ExeOwner | QFileDevice::ExeGroup |
-                                                  QFileDevice::ExeOther);
+        QFile::setPermissions(own.dir.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner |
+                                                  QFileDevice::ExeGroup | QFileDevice::ExeOther);
         QProcess start;
         start.start(QStringLiteral(POLVENA_SOURCE_DIR "/scripts/test-server.sh"),
                     {QStringLiteral("start"), own.dir.path() + QStringLiteral("/server")});
@@ -102,7 +101,7 @@ bool serverReady()
 PGconn* connectTo(const QString& database)
 {
     // The maintenance database when none is named and the variables name none.
-    const QByteArray name = !database.isEmpty()                  ? database.toUtf8()
+    const QByteArray name = !database.isEmpty()                         ? database.toUtf8()
                             : qEnvironmentVariableIsEmpty("PGDATABASE") ? QByteArray("postgres")
                                                                         : qgetenv("PGDATABASE");
     const char* keywords[] = {"dbname", "connect_timeout", nullptr};
@@ -113,7 +112,8 @@ PGconn* connectTo(const QString& database)
         PQfinish(conn);
         return nullptr;
     }
-    PQsetNoticeProcessor(conn, [](void*, const char*) {}, nullptr);
+    PQsetNoticeProcessor(
+        conn, [](void*, const char*) {}, nullptr);
     return conn;
 }
 
@@ -239,8 +239,8 @@ QList<QVariantList> plainStatement(const QString& path, const QString& statement
 {
     sqlite3* db = nullptr;
     auto fail = [&db](const char* what) {
-        const store::DbError error(QStringLiteral("%1: %2").arg(QLatin1String(what),
-                                                                QString::fromUtf8(db ? sqlite3_errmsg(db) : "")));
+        const store::DbError error(
+            QStringLiteral("%1: %2").arg(QLatin1String(what), QString::fromUtf8(db ? sqlite3_errmsg(db) : "")));
         sqlite3_close(db);
         throw error;
     };
@@ -280,8 +280,8 @@ QList<QVariantList> plainStatement(const QString& path, const QString& statement
                     row.append(QVariant());
                     break;
                 case SQLITE_BLOB:
-                    row.append(QByteArray(static_cast<const char*>(sqlite3_column_blob(st, c)),
-                                          sqlite3_column_bytes(st, c)));
+                    row.append(
+                        QByteArray(static_cast<const char*>(sqlite3_column_blob(st, c)), sqlite3_column_bytes(st, c)));
                     break;
                 default:
                     row.append(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, c)),
@@ -330,8 +330,7 @@ namespace
 {
 // The same on the server: the fixture's own libpq connection, the program's
 // translation of the dialect, the values quoted by libpq.
-QList<QVariantList> serverStatement(PGconn* conn, const QString& statement, const QStringList& parameters,
-                                    int* changed)
+QList<QVariantList> serverStatement(PGconn* conn, const QString& statement, const QStringList& parameters, int* changed)
 {
     if (!conn)
         throw store::DbError(QStringLiteral("no test server"));
@@ -402,8 +401,8 @@ QList<QVariantList> TempDatabase::rows(const QString& statement, const QStringLi
 QByteArray TempDatabase::contentDigest()
 {
     QCryptographicHash hash(QCryptographicHash::Blake2b_256);
-    for (const char* table : {"SURVEYS", "QUESTIONS", "POSSIBLE_ANSWERS", "PASSWORD", "INTERVIEWS", "RESPONSES",
-                              "UNRECORDED_COUNTS"}) {
+    for (const char* table :
+         {"SURVEYS", "QUESTIONS", "POSSIBLE_ANSWERS", "PASSWORD", "INTERVIEWS", "RESPONSES", "UNRECORDED_COUNTS"}) {
         // Every column, in an order that does not depend on how the engine
         // happens to keep the rows (sorted here: PASSWORD has one column
         // only, and the engines sort texts each their own way).
@@ -493,8 +492,8 @@ SmallDisk::~SmallDisk()
 
 bool SmallDisk::makeReadOnly()
 {
-    return ::mount("tmpfs", QFile::encodeName(m_dir.path()).constData(), "tmpfs", MS_REMOUNT | MS_RDONLY,
-                   m_options) == 0;
+    return ::mount("tmpfs", QFile::encodeName(m_dir.path()).constData(), "tmpfs", MS_REMOUNT | MS_RDONLY, m_options) ==
+           0;
 }
 
 void SmallDisk::fill()
