@@ -18,6 +18,7 @@
 #include <QUrl>
 
 #include <sqlite3.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
@@ -50,8 +51,10 @@ BusyState& busy()
 }
 
 // Waits in short steps instead of one long sleep inside the engine, so that
-// the window is repainted and tells the user what it waits for.
-int busyHandler(void*, int attempt)
+// the window is repainted and tells the user what it waits for. An eager
+// wait (any non-null argument) steps in quarter-milliseconds and tells the
+// window every 64 steps.
+int busyHandler(void* eager, int attempt)
 {
     BusyState& b = busy();
     if (attempt == 0 || !b.clock.isValid())
@@ -59,12 +62,18 @@ int busyHandler(void*, int attempt)
     if (b.clock.elapsed() >= b.timeoutMs)
         return 0;
     b.waiting = true;
-    if (b.observer)
+    if (b.observer && (!eager || attempt % 64 == 0))
         b.observer(true);
+    if (eager) {
+        ::usleep(250);
+        return 1;
+    }
     const qint64 left = b.timeoutMs - b.clock.elapsed();
     sqlite3_sleep(static_cast<int>(qBound<qint64>(qint64(1), left, qint64(20))));
     return 1;
 }
+
+int kEagerWait = 1;
 
 // Ends the wait's signal once the statement that waited has gone on.
 struct WaitScope {
@@ -245,14 +254,8 @@ sqlite3* openFileHandle(const QString& path, int flags, const char* vfs)
     sqlite3* db = nullptr;
     const int opened = sqlite3_open_v2(QFile::encodeName(path).constData(), &db, flags, vfs);
     if (opened != SQLITE_OK) {
-        DbError error = db ? sqliteError(db) : DbError(QStringLiteral("Out of memory."));
-        // The system's reason beats the engine's "unable to open": a folder
-        // that may not be written or a full disk is told as such.
-        const int system = db ? sqlite3_system_errno(db) : 0;
-        if (system == EACCES || system == EPERM || system == EROFS)
-            error = DbError(error.text(), DbError::ReadOnly);
-        else if (system == ENOSPC || system == EDQUOT)
-            error = DbError(error.text(), DbError::DiskFull);
+        const DbError error = db ? withSystemReason(sqliteError(db), sqlite3_system_errno(db))
+                                 : DbError(QStringLiteral("Out of memory."));
         sqlite3_close_v2(db);
         throw error;
     }
@@ -267,6 +270,23 @@ sqlite3* openFileHandle(const QString& path, int flags, const char* vfs)
 }
 
 DbError fileError(sqlite3* db) { return sqliteError(db); }
+
+DbError withSystemReason(const DbError& error, int systemError)
+{
+    switch (systemError) {
+    case EACCES:
+    case EPERM:
+    case EROFS:
+        return DbError(error.text(), DbError::ReadOnly);
+    case ENOSPC:
+    case EDQUOT:
+        return DbError(error.text(), DbError::DiskFull);
+    default:
+        return error;
+    }
+}
+
+void waitEagerly(sqlite3* db) { sqlite3_busy_handler(db, busyHandler, &kEagerWait); }
 
 DbError::Kind kindOfFileCode(int code) { return kindOfCode(code); }
 

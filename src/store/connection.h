@@ -82,6 +82,14 @@ sqlite3* openFileHandle(const QString& path, int flags, const char* vfs = nullpt
 int checkFileMark(sqlite3* db);
 // The failure last reported on db, as a DbError of the matching kind.
 DbError fileError(sqlite3* db);
+// The system's reason beats the engine's "unable to open": a folder that
+// may not be written or a full disk (errno) is told as such.
+DbError withSystemReason(const DbError& error, int systemError);
+// For a handle that needs the file's lock for one moment while a writer
+// holds it for all but the gaps between its commits: its wait steps in
+// quarter-milliseconds, where the usual 20 ms steps could go on missing
+// every gap. The wait is as long, and as visible, as any other.
+void waitEagerly(sqlite3* db);
 DbError::Kind kindOfFileCode(int code);
 
 // What the connection string says, read once per open.

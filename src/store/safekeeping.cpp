@@ -37,6 +37,8 @@ constexpr char kKeptOut[] = "polvena lock probe: kept out";
 constexpr char kGotIn[] = "polvena lock probe: got in";
 
 // data-YYYYMMDD-HHMM[-kind][-n].mdb
+constexpr char kStamp[] = "yyyyMMdd-HHmm";
+
 const QRegularExpression& copyPattern()
 {
     static const QRegularExpression pattern(
@@ -46,31 +48,40 @@ const QRegularExpression& copyPattern()
 
 struct CopyFile {
     QString path;
-    QDateTime when;
+    QDateTime when; // invalid: not a copy's name
     int number = 1;
     QString kind;
 };
 
-QList<CopyFile> copiesIn(const QString& folder)
+CopyFile parseCopy(const QString& path)
+{
+    CopyFile copy;
+    copy.path = path;
+    const QRegularExpressionMatch match = copyPattern().match(QFileInfo(path).fileName());
+    if (match.hasMatch()) {
+        copy.when = QDateTime::fromString(match.captured(1), QLatin1String(kStamp));
+        copy.kind = match.captured(2);
+        copy.number = match.captured(3).isEmpty() ? 1 : match.captured(3).toInt();
+    }
+    return copy;
+}
+
+bool newerFirst(const CopyFile& a, const CopyFile& b)
+{
+    return a.when != b.when ? a.when > b.when : a.number > b.number;
+}
+
+// The copies of a folder, newest first; only those of `kind` when given.
+QList<CopyFile> copiesIn(const QString& folder, const char* kind = nullptr)
 {
     QList<CopyFile> copies;
     const QStringList names = QDir(folder).entryList({QStringLiteral("data-*.mdb")}, QDir::Files);
     for (const QString& name : names) {
-        const QRegularExpressionMatch match = copyPattern().match(name);
-        if (!match.hasMatch())
-            continue;
-        CopyFile copy;
-        copy.path = QDir(folder).filePath(name);
-        copy.when = QDateTime::fromString(match.captured(1), QStringLiteral("yyyyMMdd-HHmm"));
-        copy.kind = match.captured(2);
-        copy.number = match.captured(3).isEmpty() ? 1 : match.captured(3).toInt();
-        if (copy.when.isValid())
+        const CopyFile copy = parseCopy(QDir(folder).filePath(name));
+        if (copy.when.isValid() && (!kind || copy.kind == QLatin1String(kind)))
             copies.append(copy);
     }
-    // Newest first.
-    std::sort(copies.begin(), copies.end(), [](const CopyFile& a, const CopyFile& b) {
-        return a.when != b.when ? a.when > b.when : a.number > b.number;
-    });
+    std::sort(copies.begin(), copies.end(), newerFirst);
     return copies;
 }
 
@@ -91,60 +102,11 @@ void run(sqlite3* db, const char* statement)
         throw fileError(db);
 }
 
-// The system's reason beats the engine's "unable to open": a folder that may
-// not be written or a full disk is told as such.
-DbError openFailure(const DbError& error, int systemError)
-{
-    switch (systemError) {
-    case EACCES:
-    case EPERM:
-    case EROFS:
-        return DbError(error.text(), DbError::ReadOnly);
-    case ENOSPC:
-    case EDQUOT:
-        return DbError(error.text(), DbError::DiskFull);
-    default:
-        return error;
-    }
-}
-
-sqlite3* openFile(const QString& path, int flags)
-{
-    try {
-        return openFileHandle(path, flags);
-    } catch (const DbError& error) {
-        int why = errno;
-        // A refused create is tried again read-only by the engine, whose
-        // errno then tells only that the file is not there: ask the folder.
-        if ((flags & SQLITE_OPEN_CREATE) && !QFileInfo::exists(path) &&
-            ::access(QFile::encodeName(QFileInfo(path).absolutePath()).constData(), W_OK) != 0)
-            why = errno;
-        throw openFailure(error, why);
-    }
-}
-
-// A copy needs the file's read lock for one moment, while a writer holds
-// it for all but the gaps between its commits: a wait in short steps finds
-// such a gap where the program's usual 20 ms steps could go on missing it.
-int eagerBusyHandler(void* clock, int attempt)
-{
-    auto* started = static_cast<QElapsedTimer*>(clock);
-    if (attempt == 0 || !started->isValid())
-        started->start();
-    if (started->elapsed() >= busyTimeout())
-        return 0;
-    if (attempt % 64 == 0)
-        signalWaiting();
-    ::usleep(250);
-    return 1;
-}
-
 // Reads what another computer may be writing: read-write so that a journal
 // left by a computer that stopped mid-write is rolled back first, read-only
 // where this computer may not write.
 sqlite3* openForReading(const QString& path)
 {
-    static QElapsedTimer clock;
     sqlite3* db = nullptr;
     try {
         db = openFileHandle(path, SQLITE_OPEN_READWRITE);
@@ -155,8 +117,9 @@ sqlite3* openForReading(const QString& path)
             throw;
         db = openFileHandle(path, SQLITE_OPEN_READONLY);
     }
-    clock.invalidate();
-    sqlite3_busy_handler(db, eagerBusyHandler, &clock);
+    // A copy needs the file's read lock for one moment, against writers
+    // that hold it for all but the gaps between their commits.
+    waitEagerly(db);
     return db;
 }
 
@@ -166,9 +129,9 @@ void makeFolder(const QString& folder)
         return;
     if (::mkdir(QFile::encodeName(folder).constData(), 0777) != 0 && errno != EEXIST) {
         const int why = errno;
-        throw openFailure(DbError(QStringLiteral("Cannot make the folder %1: %2")
-                                      .arg(folder, QString::fromLocal8Bit(std::strerror(why)))),
-                          why);
+        throw withSystemReason(DbError(QStringLiteral("Cannot make the folder %1: %2")
+                                           .arg(folder, QString::fromLocal8Bit(std::strerror(why)))),
+                               why);
     }
 }
 
@@ -228,8 +191,10 @@ void copyPages(sqlite3* dest, sqlite3* src)
 
 QString freeName(const QString& folder, const QDateTime& when, const char* kind)
 {
-    const QString stem = QStringLiteral("data-") + when.toString(QStringLiteral("yyyyMMdd-HHmm")) +
-                         (kind ? QStringLiteral("-") + QLatin1String(kind) : QString());
+    QString stem = copyName(when);
+    stem.chop(4); // ".mdb"
+    if (kind)
+        stem += QLatin1Char('-') + QLatin1String(kind);
     for (int n = 1;; ++n) {
         const QString name = stem + (n > 1 ? QStringLiteral("-%1").arg(n) : QString()) + QStringLiteral(".mdb");
         const QString path = QDir(folder).filePath(name);
@@ -249,11 +214,27 @@ int createPassing(const QString& passing)
         ::open(QFile::encodeName(passing).constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
     if (made < 0) {
         const int why = errno;
-        throw openFailure(
+        throw withSystemReason(
             DbError(QStringLiteral("Cannot write %1: %2").arg(passing, QString::fromLocal8Bit(std::strerror(why)))),
             why);
     }
     return made;
+}
+
+// The passing name of this process's copy in folder, which is made when
+// missing. What a copy cut short by a crash left there goes; a copy
+// another computer is writing into a shared folder right now is far
+// younger than an hour.
+QString passingIn(const QString& folder)
+{
+    makeFolder(folder);
+    const QFileInfoList leftovers =
+        QDir(folder).entryInfoList({QStringLiteral(".copy-*.mdb.part")}, QDir::Files | QDir::Hidden | QDir::System);
+    for (const QFileInfo& leftover : leftovers) {
+        if (leftover.lastModified().secsTo(QDateTime::currentDateTime()) > 60 * 60)
+            removeWithJournal(leftover.absoluteFilePath());
+    }
+    return QDir(folder).filePath(QStringLiteral(".copy-%1.mdb.part").arg(QCoreApplication::applicationPid()));
 }
 
 // Writes a copy of what src reads into a new file of folder under a
@@ -261,21 +242,10 @@ int createPassing(const QString& passing)
 // name. Returns the passing name; the caller checks and renames it.
 QString copyIntoFolder(sqlite3* src, const QString& folder)
 {
-    makeFolder(folder);
-    const QString passing =
-        QDir(folder).filePath(QStringLiteral(".copy-%1.mdb.part").arg(QCoreApplication::applicationPid()));
-    removeWithJournal(passing);
-    // What a copy cut short by a crash left behind; a copy another computer
-    // is writing into a shared folder right now is far younger than this.
-    const QFileInfoList leftovers =
-        QDir(folder).entryInfoList({QStringLiteral(".copy-*.mdb.part")}, QDir::Files | QDir::Hidden);
-    for (const QFileInfo& leftover : leftovers) {
-        if (leftover.lastModified().secsTo(QDateTime::currentDateTime()) > 60 * 60)
-            removeWithJournal(leftover.absoluteFilePath());
-    }
+    const QString passing = passingIn(folder);
     ::close(createPassing(passing));
     try {
-        Handle dest(openFile(passing, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE));
+        Handle dest(openFileHandle(passing, SQLITE_OPEN_READWRITE));
         // One sync at the end instead of the engine's: the source's read
         // lock, which holds back every writer, ends with the copy's commit.
         run(dest, "PRAGMA synchronous=OFF");
@@ -309,7 +279,7 @@ QString settle(const QString& passing, const QString& folder, const QDateTime& w
                     return target;
                 }
                 const int why = errno;
-                throw openFailure(DbError(QStringLiteral("Cannot name the copy %1.").arg(target)), why);
+                throw withSystemReason(DbError(QStringLiteral("Cannot name the copy %1.").arg(target)), why);
             }
         }
     } catch (...) {
@@ -324,10 +294,7 @@ QString settle(const QString& passing, const QString& folder, const QDateTime& w
 // passing name; the caller checks and renames it.
 QString copyBytesIntoFolder(sqlite3_file* file, const QString& folder)
 {
-    makeFolder(folder);
-    const QString passing =
-        QDir(folder).filePath(QStringLiteral(".copy-%1.mdb.part").arg(QCoreApplication::applicationPid()));
-    removeWithJournal(passing);
+    const QString passing = passingIn(folder);
     try {
         sqlite3_int64 size = 0;
         if (file->pMethods->xFileSize(file, &size) != SQLITE_OK)
@@ -335,7 +302,7 @@ QString copyBytesIntoFolder(sqlite3_file* file, const QString& folder)
         QFile out;
         if (!out.open(createPassing(passing), QIODevice::WriteOnly, QFileDevice::AutoCloseHandle)) {
             const int why = errno;
-            throw openFailure(DbError(QStringLiteral("Cannot write %1: %2").arg(passing, out.errorString())), why);
+            throw withSystemReason(DbError(QStringLiteral("Cannot write %1: %2").arg(passing, out.errorString())), why);
         }
         QByteArray chunk(1 << 20, Qt::Uninitialized);
         for (sqlite3_int64 at = 0; at < size; at += chunk.size()) {
@@ -344,7 +311,8 @@ QString copyBytesIntoFolder(sqlite3_file* file, const QString& folder)
                 throw DbError(QStringLiteral("Cannot read the file at %1.").arg(at), DbError::Damaged);
             if (out.write(chunk.constData(), bytes) != bytes || !out.flush()) {
                 const int why = errno;
-                throw openFailure(DbError(QStringLiteral("Cannot write %1: %2").arg(passing, out.errorString())), why);
+                throw withSystemReason(DbError(QStringLiteral("Cannot write %1: %2").arg(passing, out.errorString())),
+                                       why);
             }
         }
     } catch (...) {
@@ -398,7 +366,7 @@ void prepareStaging(const QString& copyPath, const QString& stagingPath)
 {
     {
         Handle src(openFileHandle(copyPath, SQLITE_OPEN_READONLY));
-        Handle dest(openFile(stagingPath, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE));
+        Handle dest(openFileHandle(stagingPath, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE));
         run(dest, "PRAGMA synchronous=OFF");
         copyPages(dest, src);
     }
@@ -419,7 +387,7 @@ void prepareStaging(const QString& copyPath, const QString& stagingPath)
 void restoreOverDamaged(const QString& livePath, sqlite3* staged)
 {
     try {
-        Handle dest(openFile(livePath, SQLITE_OPEN_READWRITE));
+        Handle dest(openFileHandle(livePath, SQLITE_OPEN_READWRITE));
         copyPages(dest, staged);
         return;
     } catch (const DbError& error) {
@@ -427,10 +395,10 @@ void restoreOverDamaged(const QString& livePath, sqlite3* staged)
             throw;
     }
     const QString passing = livePath + QStringLiteral(".restoring");
-    removeWithJournal(passing);
+    ::close(createPassing(passing));
     try {
         {
-            Handle dest(openFile(passing, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE));
+            Handle dest(openFileHandle(passing, SQLITE_OPEN_READWRITE));
             copyPages(dest, staged);
         }
         syncPath(passing, false);
@@ -438,13 +406,24 @@ void restoreOverDamaged(const QString& livePath, sqlite3* staged)
         QFile::remove(livePath + QStringLiteral("-journal"));
         if (::rename(QFile::encodeName(passing).constData(), QFile::encodeName(livePath).constData()) != 0) {
             const int why = errno;
-            throw openFailure(DbError(QStringLiteral("Cannot put the copy in place of %1.").arg(livePath)), why);
+            throw withSystemReason(DbError(QStringLiteral("Cannot put the copy in place of %1.").arg(livePath)), why);
         }
         syncPath(QFileInfo(livePath).absolutePath(), true);
     } catch (...) {
         removeWithJournal(passing);
         throw;
     }
+}
+
+// A checked copy of the live file, named in folder by `when` and `kind`.
+QString takeCopy(const QString& livePath, const QString& folder, const QDateTime& when, const char* kind)
+{
+    QString passing;
+    {
+        Handle src(openForReading(livePath));
+        passing = copyIntoFolder(src, folder);
+    }
+    return settle(passing, folder, when, kind);
 }
 
 struct ProbeProgram {
@@ -462,7 +441,7 @@ ProbeProgram& probeProgram()
 
 QString copyName(const QDateTime& when)
 {
-    return QStringLiteral("data-") + when.toString(QStringLiteral("yyyyMMdd-HHmm")) + QStringLiteral(".mdb");
+    return QStringLiteral("data-") + when.toString(QLatin1String(kStamp)) + QStringLiteral(".mdb");
 }
 
 QString automaticFolder(const QString& livePath)
@@ -487,22 +466,13 @@ void checkCopy(const QString& path)
 
 QString backupInto(const QString& livePath, const QString& folder, const QDateTime& when)
 {
-    QString passing;
-    {
-        Handle src(openForReading(livePath));
-        passing = copyIntoFolder(src, folder);
-    }
-    return settle(passing, folder, when, nullptr);
+    return takeCopy(livePath, folder, when, nullptr);
 }
 
 QString takeAutomaticCopy(const QString& livePath, const QDateTime& now)
 {
     const QString folder = automaticFolder(livePath);
-    QList<CopyFile> automatic;
-    for (const CopyFile& copy : copiesIn(folder)) {
-        if (copy.kind == QLatin1String(kAutomatic))
-            automatic.append(copy);
-    }
+    const QList<CopyFile> automatic = copiesIn(folder, kAutomatic);
     // A copy dated ahead of the clock (a clock set back) does not count as
     // recent.
     if (!automatic.isEmpty()) {
@@ -510,16 +480,11 @@ QString takeAutomaticCopy(const QString& livePath, const QDateTime& now)
         if (age >= 0 && age < kDaySeconds)
             return QString();
     }
-    QString passing;
-    {
-        Handle src(openForReading(livePath));
-        passing = copyIntoFolder(src, folder);
-    }
-    const QString taken = settle(passing, folder, now, kAutomatic);
+    const QString taken = takeCopy(livePath, folder, now, kAutomatic);
     // The oldest go once the new one is safely there.
     int seen = 0;
-    for (const CopyFile& copy : copiesIn(folder)) {
-        if (copy.kind != QLatin1String(kAutomatic) || copy.path == taken)
+    for (const CopyFile& copy : copiesIn(folder, kAutomatic)) {
+        if (copy.path == taken)
             continue;
         if (++seen >= kKeptCopies)
             QFile::remove(copy.path);
@@ -540,9 +505,7 @@ QString newestCopy(const QString& livePath, const QStringList& otherFolders)
               all.end());
     if (all.isEmpty())
         return QString();
-    std::stable_sort(all.begin(), all.end(), [](const CopyFile& a, const CopyFile& b) {
-        return a.when != b.when ? a.when > b.when : a.number > b.number;
-    });
+    std::stable_sort(all.begin(), all.end(), newerFirst);
     return all.first().path;
 }
 
@@ -663,13 +626,8 @@ Summary summarize(const QString& path)
 
 QDateTime takenAt(const QString& path)
 {
-    const QRegularExpressionMatch match = copyPattern().match(QFileInfo(path).fileName());
-    if (match.hasMatch()) {
-        const QDateTime when = QDateTime::fromString(match.captured(1), QStringLiteral("yyyyMMdd-HHmm"));
-        if (when.isValid())
-            return when;
-    }
-    return QFileInfo(path).lastModified();
+    const QDateTime named = parseCopy(path).when;
+    return named.isValid() ? named : QFileInfo(path).lastModified();
 }
 
 void setLockProbeProgram(const QString& program, const QStringList& arguments)
