@@ -76,6 +76,25 @@ QStringList copiesIn(const QString& folder)
 
 QStringList openScreens(TForm1& window) { return kit::openScreenNames(window.MdiArea1); }
 
+// An administrator and a survey of enough answers to fill many pages.
+void fillManyPages(kit::TempDatabase& db)
+{
+    db.setAdminPassword(kAdminPassword);
+    const QString key = db.addSurvey(QStringLiteral("Έρευνα"));
+    db.addQuestion(key, 1, QStringLiteral("Ερώτηση"));
+    for (int i = 0; i < 300; ++i)
+        db.addAnswer(key, 1, QStringLiteral("Απάντηση %1 ").arg(i) + QString(100, QChar(u'β')), i);
+}
+
+// Garbage over a page in the middle of the file, as dd would write it.
+bool damageMiddlePage(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadWrite) || file.size() <= 8 * 4096)
+        return false;
+    return file.seek((file.size() / 4096 / 2) * 4096) && file.write(QByteArray(4096, '\x5a')) == 4096;
+}
+
 // Answers the administrator password dialog once it shows: types the
 // password and goes on; a wrong one is then cancelled.
 void answerPasswordDialog(const QString& typed, bool* asked = nullptr)
@@ -351,11 +370,7 @@ private slots:
         const QString live = start.filePath(QStringLiteral("data.mdb"));
         {
             kit::TempDatabase db;
-            db.setAdminPassword(kAdminPassword);
-            const QString key = db.addSurvey(QStringLiteral("Έρευνα"));
-            db.addQuestion(key, 1, QStringLiteral("Ερώτηση"));
-            for (int i = 0; i < 300; ++i)
-                db.addAnswer(key, 1, QStringLiteral("Απάντηση %1 ").arg(i) + QString(100, QChar(u'β')), i);
+            fillManyPages(db);
             QVERIFY(QFile::copy(db.path(), live));
         }
         const QString good = contentOf(live);
@@ -365,13 +380,7 @@ private slots:
             QVERIFY(!newest.isEmpty());
         }
         // Garbage over a page in the middle of the answers, as dd would write.
-        {
-            QFile file(live);
-            QVERIFY(file.open(QIODevice::ReadWrite));
-            QVERIFY(file.size() > 8 * 4096);
-            QVERIFY(file.seek((file.size() / 4096 / 2) * 4096));
-            file.write(QByteArray(4096, '\x5a'));
-        }
+        QVERIFY(damageMiddlePage(live));
         const QByteArray damaged = bytesOf(live);
 
         QDir::setCurrent(start.path());
@@ -413,11 +422,7 @@ private slots:
         KIT_FILE_ONLY();
         QTemporaryDir start;
         kit::TempDatabase shared;
-        shared.setAdminPassword(kAdminPassword);
-        const QString key = shared.addSurvey(QStringLiteral("Έρευνα"));
-        shared.addQuestion(key, 1, QStringLiteral("Ερώτηση"));
-        for (int i = 0; i < 300; ++i)
-            shared.addAnswer(key, 1, QStringLiteral("Απάντηση %1 ").arg(i) + QString(100, QChar(u'γ')), i);
+        fillManyPages(shared);
         QDir::setCurrent(start.path());
         const auto startOnce = [&](TForm1*& window) {
             TForm4::setNextChoice(TForm4::Network);
@@ -439,12 +444,7 @@ private slots:
             delete window;
         }
         // Damage where the start-up itself reads nothing.
-        {
-            QFile file(shared.path());
-            QVERIFY(file.open(QIODevice::ReadWrite));
-            QVERIFY(file.seek((file.size() / 4096 / 2) * 4096));
-            file.write(QByteArray(4096, '\x5a'));
-        }
+        QVERIFY(damageMiddlePage(shared.path()));
         {
             kit::ScriptedMessages scripted;
             startOnce(window);

@@ -7,6 +7,7 @@
 #include "store/text.h"
 #include "ui/failure.h"
 #include "ui/file_dialog.h"
+#include "ui/look.h"
 #include "ui/message_box.h"
 #include "ui/screen.h"
 #include "ui/settings.h"
@@ -14,15 +15,12 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
-#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
 #include <QPushButton>
-#include <QScopeGuard>
 #include <QSettings>
 #include <QStandardPaths>
-#include <QUrl>
 
 namespace safekeeping
 {
@@ -34,15 +32,13 @@ QString tr(const char* text) { return QCoreApplication::translate("Safekeeping",
 
 const char* g_lockTestVfs = nullptr;
 
-QSettings settings() { return ui::userSettings(); }
-
 const QString kFolderKey = QStringLiteral("backup/folder");
 const QString kCheckedFileKey = QStringLiteral("check/sharedFile");
 const QString kCheckedDayKey = QStringLiteral("check/sharedDay");
 
-QString livePath() { return store::parseConnectionString(ConnectionString).filePath; }
-
-bool onServer() { return store::parseConnectionString(ConnectionString).onServer(); }
+// The file, or for a server the connection's own text (which never holds
+// the password), where its tools are pointed.
+store::ConnectionTarget target() { return store::parseConnectionString(ConnectionString); }
 
 QString shownPath(const QString& path) { return QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath()); }
 
@@ -50,10 +46,6 @@ QString shownTime(const QDateTime& when)
 {
     return QLocale(QLocale::Greek, QLocale::Greece).toString(when, QStringLiteral("dd/MM/yyyy HH:mm"));
 }
-
-// Where a server's tools are pointed: the connection's own text, which
-// never holds the password.
-QString serverName() { return store::parseConnectionString(ConnectionString).filePath; }
 
 // The user's side of a failed copy or restore.
 QString reasonOf(const store::DbError& error, const QString& folder)
@@ -99,10 +91,12 @@ QString refusalOf(const store::DbError& error, const QString& copy)
     return QString();
 }
 
-struct WaitCursor {
-    WaitCursor() { QGuiApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~WaitCursor() { QGuiApplication::restoreOverrideCursor(); }
-};
+// Why a copy could not be checked or put back, as the user can act on it.
+QString copyFailure(const store::DbError& error, const QString& copy, const QString& folder)
+{
+    const QString refusal = refusalOf(error, copy);
+    return refusal.isEmpty() ? reasonOf(error, folder) : refusal;
+}
 
 bool askAdminPassword(QWidget* parent)
 {
@@ -118,7 +112,7 @@ void setLockTestVfs(const char* vfs) { g_lockTestVfs = vfs; }
 
 QString backupFolder()
 {
-    const QString kept = settings().value(kFolderKey).toString();
+    const QString kept = ui::userSettings().value(kFolderKey).toString();
     if (!kept.isEmpty())
         return kept;
     const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
@@ -127,7 +121,7 @@ QString backupFolder()
 
 void backupNow(QWidget* parent)
 {
-    if (onServer()) {
+    if (target().onServer()) {
         ui::MessageBox::information(
             parent, tr("Η βάση δεδομένων βρίσκεται σε διακομιστή PostgreSQL, και αντίγραφα ασφαλείας της "
                        "παίρνονται με τα εργαλεία του διακομιστή (πακέτο postgresql-client), όχι από αυτό το "
@@ -135,7 +129,7 @@ void backupNow(QWidget* parent)
                        "pg_dump --format=custom --file=polvena.dump \"%1\"\r\r"
                        "Η εντολή παίρνει συνεπές αντίγραφο ενώ οι υπολογιστές συνεχίζουν να εργάζονται. "
                        "Ζητήστε από τον διαχειριστή του διακομιστή να την προγραμματίσει να τρέχει κάθε μέρα.")
-                        .arg(serverName()));
+                        .arg(target().filePath));
         return;
     }
     ui::FileDialog::Request request;
@@ -146,15 +140,15 @@ void backupNow(QWidget* parent)
         return;
     QString copy;
     try {
-        WaitCursor wait;
-        copy = store::safekeeping::backupInto(livePath(), folder, QDateTime::currentDateTime());
+        ui::WaitCursor wait;
+        copy = store::safekeeping::backupInto(target().filePath, folder, QDateTime::currentDateTime());
     } catch (const store::DbError& error) {
         ui::logFailure(QStringLiteral("back up the database"), error);
         ui::MessageBox::error(parent,
                               withReason(tr("Το αντίγραφο ασφαλείας δεν δημιουργήθηκε."), reasonOf(error, folder)));
         return;
     }
-    QSettings kept = settings();
+    QSettings kept = ui::userSettings();
     kept.setValue(kFolderKey, QFileInfo(folder).absoluteFilePath());
     ui::MessageBox::information(
         parent,
@@ -163,19 +157,19 @@ void backupNow(QWidget* parent)
 
 void restoreCopy(QWidget* parent)
 {
-    if (onServer()) {
+    if (target().onServer()) {
         ui::MessageBox::information(
             parent, tr("Η βάση δεδομένων βρίσκεται σε διακομιστή PostgreSQL, και η επαναφορά ενός αντιγράφου της "
                        "γίνεται με τα εργαλεία του διακομιστή, ενώ κανένας υπολογιστής δεν εργάζεται σε αυτήν. "
                        "Για παράδειγμα, για ένα αντίγραφο του pg_dump:\r\r"
                        "pg_restore --clean --single-transaction --dbname=\"%1\" polvena.dump")
-                        .arg(serverName()));
+                        .arg(target().filePath));
         return;
     }
     if (!askAdminPassword(parent))
         return;
 
-    const QString live = livePath();
+    const QString live = target().filePath;
     ui::FileDialog::Request request;
     const QString automatic = store::safekeeping::automaticFolder(live);
     request.directory = QFileInfo(automatic).isDir() ? automatic : backupFolder();
@@ -195,7 +189,7 @@ void restoreCopy(QWidget* parent)
     store::safekeeping::Summary now;
     store::safekeeping::Summary then;
     try {
-        WaitCursor wait;
+        ui::WaitCursor wait;
         store::safekeeping::checkCopy(copy);
         now = store::safekeeping::summarize(live);
         then = store::safekeeping::summarize(copy);
@@ -225,14 +219,12 @@ void restoreCopy(QWidget* parent)
 
     store::safekeeping::Restored restored;
     try {
-        WaitCursor wait;
+        ui::WaitCursor wait;
         restored = store::safekeeping::restoreFrom(live, copy);
     } catch (const store::DbError& error) {
         ui::logFailure(QStringLiteral("restore the database"), error);
-        const QString refusal = refusalOf(error, copy);
-        ui::MessageBox::error(
-            parent, withReason(tr("Η επαναφορά δεν έγινε."), refusal.isEmpty() ? reasonOf(error, automatic) : refusal) +
-                        QStringLiteral("\r") + nothingChanged());
+        ui::MessageBox::error(parent, withReason(tr("Η επαναφορά δεν έγινε."), copyFailure(error, copy, automatic)) +
+                                          QStringLiteral("\r") + nothingChanged());
         return;
     }
     if (!restored.done()) {
@@ -295,15 +287,13 @@ bool offerRestoreOfDamaged(QWidget* parent, const QString& path, const QString& 
         return false;
     store::safekeeping::Restored restored;
     try {
-        WaitCursor wait;
+        ui::WaitCursor wait;
         restored = store::safekeeping::restoreFrom(path, newest, true);
     } catch (const store::DbError& error) {
         ui::logFailure(QStringLiteral("restore the damaged database"), error);
-        const QString refusal = refusalOf(error, newest);
-        ui::MessageBox::error(
-            parent,
-            withReason(tr("Η επαναφορά δεν έγινε."),
-                       refusal.isEmpty() ? reasonOf(error, store::safekeeping::automaticFolder(path)) : refusal));
+        ui::MessageBox::error(parent,
+                              withReason(tr("Η επαναφορά δεν έγινε."),
+                                         copyFailure(error, newest, store::safekeeping::automaticFolder(path))));
         return false;
     }
     ui::MessageBox::information(parent, tr("Η επαναφορά ολοκληρώθηκε.\rΤο κατεστραμμένο αρχείο φυλάχτηκε στο "
@@ -317,16 +307,16 @@ bool fileIsWhole(QWidget* parent, const QString& path, bool shared)
     const QString checkedFile = QFileInfo(path).absoluteFilePath();
     const QString today = QDate::currentDate().toString(Qt::ISODate);
     if (shared) {
-        const QSettings kept = settings();
+        const QSettings kept = ui::userSettings();
         if (kept.value(kCheckedFileKey).toString() == checkedFile && kept.value(kCheckedDayKey).toString() == today)
             return true;
     }
     QString findings;
     try {
-        WaitCursor wait;
+        ui::WaitCursor wait;
         if (store::safekeeping::quickCheck(path, &findings)) {
             if (shared) {
-                QSettings kept = settings();
+                QSettings kept = ui::userSettings();
                 kept.setValue(kCheckedFileKey, checkedFile);
                 kept.setValue(kCheckedDayKey, today);
             }
@@ -344,7 +334,7 @@ void takeDailyCopy(QWidget* parent, const QString& path)
 {
     const QString folder = store::safekeeping::automaticFolder(path);
     try {
-        WaitCursor wait;
+        ui::WaitCursor wait;
         store::safekeeping::takeAutomaticCopy(path, QDateTime::currentDateTime());
     } catch (const store::DbError& error) {
         ui::logFailure(QStringLiteral("take the daily copy"), error);
@@ -359,12 +349,10 @@ void takeDailyCopy(QWidget* parent, const QString& path)
 
 } // namespace safekeeping
 
-TFormRestorePassword::TFormRestorePassword(QWidget* parent) : QDialog(parent)
+TFormRestorePassword::TFormRestorePassword(QWidget* parent) : QDialog(parent, ui::kDialogFlags)
 {
-    setObjectName(QStringLiteral("TFormRestorePassword"));
-    setWindowTitle(tr("Επαναφορά αντιγράφου ασφαλείας"));
-    setFont(ui::screenFont());
-    setFixedSize(300, 132);
+    ui::setupWindow(this, QStringLiteral("TFormRestorePassword"), tr("Επαναφορά αντιγράφου ασφαλείας"), QSize(300, 132),
+                    look::kSkyBlue);
     Label1 = admin::newLabel(this, QStringLiteral("Label1"), tr("Password διαχειριστή:"), QRect(24, 20, 252, 16));
     Edit1 = admin::newPasswordEdit(this, QStringLiteral("Edit1"), QRect(24, 40, 252, 22));
     Button1 = admin::newButton(this, QStringLiteral("Button1"), tr("&Συνέχεια"), QRect(24, 84, 120, 28));

@@ -41,8 +41,6 @@ Script& script()
     return instance;
 }
 
-QSettings settings() { return ui::userSettings(); }
-
 const QString kServerKey = QStringLiteral("server/host");
 const QString kPortKey = QStringLiteral("server/port");
 const QString kDatabaseKey = QStringLiteral("server/database");
@@ -125,7 +123,7 @@ TFormServer::TFormServer(QWidget* parent) : QDialog(parent, ui::kDialogFlags)
     connect(ButtonOK, &QPushButton::clicked, this, &TFormServer::ButtonOKClick);
     connect(ButtonCancel, &QPushButton::clicked, this, &TFormServer::ButtonCancelClick);
 
-    const QSettings kept = settings();
+    const QSettings kept = ui::userSettings();
     setEntries({kept.value(kServerKey).toString(), kept.value(kPortKey, QString::number(kDefaultPort)).toString(),
                 kept.value(kDatabaseKey, QStringLiteral("polvena")).toString(),
                 kept.value(kUserKey, QStringLiteral("polvena")).toString(), QString()});
@@ -182,7 +180,7 @@ bool TFormServer::checkEntries()
 
 void TFormServer::remember(const Entries& entries) const
 {
-    QSettings kept = settings();
+    QSettings kept = ui::userSettings();
     kept.setValue(kServerKey, entries.server);
     kept.setValue(kPortKey, entries.port);
     kept.setValue(kDatabaseKey, entries.database);

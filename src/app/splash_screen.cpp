@@ -22,7 +22,6 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
-#include <QScopeGuard>
 #include <QScreen>
 #include <QTimer>
 
@@ -91,8 +90,7 @@ ServerOutcome connectToServer(QWidget* mainWindow, store::Connection& connection
         ConnectionString = store::serverConnectionString(TFormServer::uri(*typed));
         try {
             // A distant or silent server may take seconds to answer.
-            QGuiApplication::setOverrideCursor(Qt::WaitCursor);
-            const auto restore = qScopeGuard([] { QGuiApplication::restoreOverrideCursor(); });
+            ui::WaitCursor wait;
             store::Operation operation(connection, ConnectionString);
         } catch (const store::DbError& error) {
             connection.close();

@@ -60,17 +60,6 @@ QString searchForm(const QString& text)
     return folded.toCaseFolded();
 }
 
-// Shows the wait cursor while an interview is stored, which may wait up to
-// the busy time-out for another computer to let go of the file.
-class WaitCursor
-{
-public:
-    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
-    WaitCursor(const WaitCursor&) = delete;
-    WaitCursor& operator=(const WaitCursor&) = delete;
-};
-
 } // namespace
 
 TForm20::TForm20(QWidget* parent) : ui::Screen(parent)
@@ -290,7 +279,8 @@ void TForm20::storeCurrentInterview(bool keyed)
         selections.append({InterviewQuestions.at(i).QuestionOrder, InterviewQuestions.at(i).SelectedAnswer});
 
     try {
-        WaitCursor wait;
+        // Storing may wait up to the busy time-out for another computer.
+        ui::WaitCursor wait;
         m_lastInterview = store::storeInterview(ADOConnection1, ADOCommand1, CurrentKey, QuestionnaireStamp, selections,
                                                 CurrentUsername);
     } catch (const store::DbError& error) {
@@ -322,7 +312,7 @@ void TForm20::ButtonWithdrawClick()
         return;
     const QString operation = QStringLiteral("withdraw an interview");
     try {
-        WaitCursor wait;
+        ui::WaitCursor wait;
         store::withdrawInterview(ADOConnection1, ADOCommand1, CurrentKey, *m_lastInterview);
     } catch (const store::InterviewGone& error) {
         // Its id may already belong to another computer's interview: it

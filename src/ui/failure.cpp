@@ -145,6 +145,9 @@ void busyChanged(bool waiting)
 }
 } // namespace
 
+WaitCursor::WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+WaitCursor::~WaitCursor() { QApplication::restoreOverrideCursor(); }
+
 void installBusyIndicator() { store::setBusyObserver(busyChanged); }
 
 } // namespace ui

@@ -21,9 +21,9 @@ void logFailure(const QString& operation, const store::DbError& error);
 // "The database is busy on another computer; try again."
 QString busyMessage();
 // "The database server cannot be reached; nothing was done; try again."
+QString unreachableMessage();
 // An operation met damaged pages: the next start offers the newest copy.
 QString damagedFileMessage();
-QString unreachableMessage();
 // "This survey is no longer in the database; another computer probably
 // deleted it."
 QString vanishedSurveyMessage();
@@ -34,5 +34,16 @@ QString busyStatusText();
 // while a statement waits for the file, and keeps the window painted (user
 // input waits). Set up once by whoever makes the work area.
 void installBusyIndicator();
+
+// The wait cursor for the length of a piece of work that may take a while
+// (storing an interview, a copy of the file, a check of it).
+class WaitCursor
+{
+public:
+    WaitCursor();
+    ~WaitCursor();
+    WaitCursor(const WaitCursor&) = delete;
+    WaitCursor& operator=(const WaitCursor&) = delete;
+};
 
 } // namespace ui
