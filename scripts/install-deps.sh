@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs the Debian packages that building, running and testing need.
+# Installs the Debian packages that building, running and testing need,
+# and any others named as arguments (what packaging or CI needs besides).
 # Does nothing when they are all present already.
 set -euo pipefail
 
@@ -15,6 +16,7 @@ packages=(
   libreadstat-dev pspp
   clang-format
 )
+packages+=("$@")
 
 missing=()
 for p in "${packages[@]}"; do

@@ -4,20 +4,8 @@
 # standard output; the build's progress goes to standard error.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
-"$root/scripts/install-deps.sh" >&2
-
 # CPack's library scan runs dpkg-shlibdeps (dpkg-dev), which needs file.
-missing=()
-for p in dpkg-dev file; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
-done
-if [ ${#missing[@]} -gt 0 ]; then
-  apt_get=(apt-get)
-  [ "$(id -u)" -eq 0 ] || apt_get=(sudo apt-get)
-  export DEBIAN_FRONTEND=noninteractive
-  "${apt_get[@]}" update -qq >&2
-  "${apt_get[@]}" install -y -qq --no-install-recommends "${missing[@]}" >&2
-fi
+"$root/scripts/install-deps.sh" dpkg-dev file >&2
 
 # Debian's hardening flags, as its own packages are built; no debugging
 # information, which the package strips anyway.
