@@ -74,8 +74,6 @@ QStringList copiesIn(const QString& folder)
     return QDir(folder).entryList({QStringLiteral("data-*.mdb")}, QDir::Files, QDir::Name);
 }
 
-QStringList openScreens(TForm1& window) { return kit::openScreenNames(window.MdiArea1); }
-
 // An administrator and a survey of enough answers to fill many pages.
 void fillManyPages(kit::TempDatabase& db)
 {
@@ -386,12 +384,7 @@ private slots:
         QDir::setCurrent(start.path());
         kit::ScriptedMessages scripted(answers);
         TForm4::setNextChoice(TForm4::SingleComputer);
-        TForm1 window;
-        window.show();
-        QPointer<TForm5> splash = window.splash();
-        QVERIFY(splash);
-        splash->Timer1Timer();
-        kit::ScreenHost::settle();
+        kit::Startup startup;
 
         QVERIFY(!scripted.texts().isEmpty());
         QCOMPARE(scripted.texts().first(), safekeeping::damagedMessage(newest));
@@ -402,7 +395,7 @@ private slots:
             return;
         }
         QVERIFY(!app::terminationRequested());
-        QCOMPARE(openScreens(window), QStringList{screen});
+        QCOMPARE(startup.openScreens(), QStringList{screen});
         QCOMPARE(contentOf(live), good);
         QVERIFY(store::safekeeping::quickCheck(live));
         // The damaged bytes are kept, and the message says where.
@@ -424,43 +417,36 @@ private slots:
         kit::TempDatabase shared;
         fillManyPages(shared);
         QDir::setCurrent(start.path());
-        const auto startOnce = [&](TForm1*& window) {
+        const auto startOnce = [&] {
             TForm4::setNextChoice(TForm4::Network);
             ui::FileDialog::setNextFileName(shared.path());
-            window = new TForm1;
-            window->show();
-            window->splash()->Timer1Timer();
-            kit::ScreenHost::settle();
+            return std::make_unique<kit::Startup>();
         };
         const QString hint = QStringLiteral(
             "Στo επόμενο παράθυρο να δείξετε τη διαδρομή δικτύου στην οποία βρίσκεται η βάση δεδομένων data.mdb");
 
-        TForm1* window = nullptr;
         {
             kit::ScriptedMessages scripted;
-            startOnce(window);
+            const auto startup = startOnce();
             QCOMPARE(scripted.texts(), QStringList{hint});
-            QCOMPARE(openScreens(*window), QStringList{QStringLiteral("TForm3")});
-            delete window;
+            QCOMPARE(startup->openScreens(), QStringList{QStringLiteral("TForm3")});
         }
         // Damage where the start-up itself reads nothing.
         QVERIFY(damageMiddlePage(shared.path()));
         {
             kit::ScriptedMessages scripted;
-            startOnce(window);
+            const auto startup = startOnce();
             QCOMPARE(scripted.texts(), QStringList{hint});
-            delete window;
         }
         // The next day's first start finds it.
         QSettings(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("Darnholt"), QStringLiteral("Polvena"))
             .setValue(QStringLiteral("check/sharedDay"), QDate::currentDate().addDays(-1).toString(Qt::ISODate));
         {
             kit::ScriptedMessages scripted;
-            startOnce(window);
+            const auto startup = startOnce();
             QCOMPARE(scripted.texts().size(), 2);
             QCOMPARE(scripted.texts().at(1), safekeeping::damagedMessage(QString()));
             QVERIFY(app::terminationRequested());
-            delete window;
         }
     }
 
@@ -502,13 +488,10 @@ private slots:
         QDir::setCurrent(start.path());
         kit::ScriptedMessages scripted;
         TForm4::setNextChoice(TForm4::SingleComputer);
-        TForm1 window;
-        window.show();
-        window.splash()->Timer1Timer();
-        kit::ScreenHost::settle();
+        kit::Startup startup;
 
         QVERIFY(!app::terminationRequested());
-        QCOMPARE(openScreens(window), QStringList{QStringLiteral("TForm3")});
+        QCOMPARE(startup.openScreens(), QStringList{QStringLiteral("TForm3")});
         if (writable) {
             QCOMPARE(scripted.texts(), QStringList());
             const QStringList copies = copiesIn(backups);
@@ -538,15 +521,12 @@ private slots:
         kit::ScriptedMessages scripted({ui::MessageBox::No});
         TForm4::setNextChoice(TForm4::Network);
         ui::FileDialog::setNextFileName(shared.path());
-        TForm1 window;
-        window.show();
-        window.splash()->Timer1Timer();
-        kit::ScreenHost::settle();
+        kit::Startup startup;
 
         QVERIFY(app::terminationRequested());
         QCOMPARE(scripted.texts().size(), 2);
         QCOMPARE(scripted.texts().at(1), safekeeping::unsafeShareMessage() + QStringLiteral("\r\rΝέα δοκιμή;"));
-        QCOMPARE(openScreens(window), QStringList());
+        QCOMPARE(startup.openScreens(), QStringList());
         QCOMPARE(bytesOf(shared.path()), before);
     }
 };

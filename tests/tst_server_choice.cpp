@@ -62,21 +62,6 @@ QString settingsFile()
         .fileName();
 }
 
-QStringList openScreens(TForm1& window) { return kit::openScreenNames(window.MdiArea1); }
-
-// Runs the start-up through the real main window and its splash.
-struct Startup {
-    TForm1 window;
-    QPointer<TForm5> splash;
-    Startup()
-    {
-        window.show();
-        splash = window.splash();
-        splash->Timer1Timer();
-        kit::ScreenHost::settle();
-    }
-};
-
 } // namespace
 
 class TestServerChoice : public QObject
@@ -380,7 +365,7 @@ private slots:
         if (cancelAtLast)
             TFormServer::setNextCancel();
 
-        Startup startup;
+        kit::Startup startup;
 
         QCOMPARE(TForm4::timesAsked(), cancelAtLast ? 2 : 1);
         QCOMPARE(TFormServer::timesAsked(), attempts + (cancelAtLast ? 1 : 0));
@@ -400,13 +385,13 @@ private slots:
 
         if (screen.isEmpty()) {
             QVERIFY(app::terminationRequested());
-            QCOMPARE(openScreens(startup.window), QStringList());
+            QCOMPARE(startup.openScreens(), QStringList());
             QCOMPARE(int(NetworkMode), 2);
             QCOMPARE(ConnectionString, store::serverConnectionString(TFormServer::uri(typed)));
             QVERIFY(!ConnectionString.contains(QLatin1String("Pw-5521")));
         } else {
             QVERIFY(!app::terminationRequested());
-            QCOMPARE(openScreens(startup.window), QStringList{screen});
+            QCOMPARE(startup.openScreens(), QStringList{screen});
             QCOMPARE(int(NetworkMode), 0);
             QCOMPARE(ConnectionString, store::localConnectionString(start.path(), "rk407tqm"));
         }
@@ -458,11 +443,11 @@ private slots:
         TForm4::setNextChoice(TForm4::Server);
         TFormServer::setNextEntries(typed);
         TFormServer::setNextEntries(typed);
-        Startup startup;
+        kit::Startup startup;
 
         if (message.isEmpty()) {
             QCOMPARE(scripted.texts(), QStringList());
-            QCOMPARE(openScreens(startup.window), QStringList{"TForm19"});
+            QCOMPARE(startup.openScreens(), QStringList{"TForm19"});
             QCOMPARE(int(NetworkMode), 2);
             QVERIFY(!app::terminationRequested());
             return;

@@ -270,12 +270,9 @@ private slots:
         kit::ScriptedMessages scripted;
         TForm4::setNextChoice(TForm4::SingleComputer);
         {
-            TForm1 window;
-            window.show();
-            window.splash()->Timer1Timer();
-            kit::ScreenHost::settle();
+            kit::Startup startup;
             QCOMPARE(scripted.texts(), messages);
-            QCOMPARE(openScreens(window), screen.isEmpty() ? QStringList() : QStringList{screen});
+            QCOMPARE(startup.openScreens(), screen.isEmpty() ? QStringList() : QStringList{screen});
             QCOMPARE(app::terminationRequested(), screen.isEmpty());
         }
         QFile::setPermissions(start.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);

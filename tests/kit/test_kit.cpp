@@ -24,6 +24,8 @@
 #include <QUrl>
 #include <QUrlQuery>
 
+#include "app/main_window.h"
+#include "app/splash_screen.h"
 #include "interviews/interview_store.h"
 #include "store/server.h"
 #include "store/text.h"
@@ -572,6 +574,20 @@ QWidget* ScreenHost::currentScreen() const
 }
 
 QStringList ScreenHost::openScreenNames() const { return kit::openScreenNames(m_area); }
+
+Startup::Startup() : m_window(std::make_unique<TForm1>())
+{
+    m_window->show();
+    // Without its splash the start-up cannot run; the test's checks of
+    // what followed then fail.
+    if (TForm5* splash = m_window->splash())
+        splash->Timer1Timer();
+    ScreenHost::settle();
+}
+
+Startup::~Startup() = default;
+
+QStringList Startup::openScreens() const { return openScreenNames(m_window->MdiArea1); }
 
 QStringList openScreenNames(QMdiArea* area)
 {

@@ -10,11 +10,13 @@
 #include <QVariant>
 
 #include <functional>
+#include <memory>
 
 class QAbstractButton;
 class QComboBox;
 class QListWidget;
 class QMdiArea;
+class TForm1;
 struct sqlite3;
 
 namespace ui
@@ -176,6 +178,24 @@ template <class T> T* open()
 // The object names of the screens visible in a work area, such as the
 // real main window's.
 QStringList openScreenNames(QMdiArea* area);
+
+// The program's start-up run through the real main window and its splash,
+// as the splash's timer runs it, to its end: the answers it meets are the
+// ones the test scripted beforehand.
+class Startup
+{
+public:
+    Startup();
+    ~Startup();
+    Startup(const Startup&) = delete;
+    Startup& operator=(const Startup&) = delete;
+    TForm1& window() { return *m_window; }
+    // The screens open in the main window once the start-up has ended.
+    QStringList openScreens() const;
+
+private:
+    std::unique_ptr<TForm1> m_window;
+};
 
 // Clicks a button and lets what the click started run to its end: screens
 // opened, closed and deleted.
